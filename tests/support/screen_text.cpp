@@ -1,0 +1,58 @@
+#include "support/screen_text.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+std::string rows(int left, int top, int right, int bottom)
+{
+    std::string out;
+    for (int r = top; r <= bottom; ++r) {
+        if (r > top)
+            out += '\n';
+        for (int c = left; c <= right; ++c)
+            out += cp437_utf8[the_console.screen[r - 1][c - 1].ch];
+    }
+    return out;
+}
+
+std::string attrs(int left, int top, int right, int bottom)
+{
+    std::string out;
+    char hex[3];
+    for (int r = top; r <= bottom; ++r) {
+        if (r > top)
+            out += '\n';
+        for (int c = left; c <= right; ++c) {
+            std::snprintf(hex, sizeof hex, "%02X", the_console.screen[r - 1][c - 1].attr);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string row_text(int row)
+{
+    std::string line = rows(1, row, con_screen_width, row);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+std::string screen_text()
+{
+    std::string out;
+    std::string pending;
+    for (int r = 1; r <= con_screen_height; ++r) {
+        std::string line = row_text(r);
+        if (line.empty()) {
+            pending += '\n';
+            continue;
+        }
+        out += pending;
+        pending.clear();
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
