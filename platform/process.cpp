@@ -12,6 +12,19 @@ constexpr int max_exit_routines = 32;
 exit_routine routines[max_exit_routines];
 int routine_count = 0;
 exit_hook hook = nullptr;
+char report[512];
+size_t report_length = 0;
+
+void write_all(int fd, const char* bytes, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n <= 0)
+            return;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
 
 }  // namespace
 
@@ -25,6 +38,15 @@ void sys_at_exit(exit_routine routine)
 
 void files_close_all();  // files.cpp
 
+void sys_report(const char* line)
+{
+    // Kept for the end of the run; a line that does not fit is cut.
+    for (const char* p = line; *p && report_length < sizeof report - 1; ++p)
+        report[report_length++] = *p;
+    if (report_length < sizeof report)
+        report[report_length++] = '\n';
+}
+
 void sys_exit(int status)
 {
     // Each routine runs once, even if it ends the run itself.
@@ -36,11 +58,20 @@ void sys_exit(int status)
         std::abort();  // a hook must not return
     }
     con_close();
+    write_all(2, report, report_length);
+    report_length = 0;
     std::exit(status);
+}
+
+const char* sys_reported()
+{
+    report[report_length < sizeof report ? report_length : sizeof report - 1] = '\0';
+    return report;
 }
 
 void sys_set_exit_hook(exit_hook new_hook)
 {
     hook = new_hook;
     routine_count = 0;
+    report_length = 0;
 }

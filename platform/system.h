@@ -94,6 +94,11 @@ void sys_at_exit(exit_routine routine);
 // Runs the exit routines (last registered first), closes open files, makes
 // the console's final flush and ends the process with status.
 [[noreturn]] void sys_exit(int status);
+// A line for standard error, printed after the console's final flush so that
+// it lands below the finished screen.
+void sys_report(const char* line);
+// Tests: the lines reported and not yet printed.
+const char* sys_reported();
 // Tests: called with the status in place of ending the process; it must not
 // return (it throws).  nullptr restores the real end.  Also forgets every
 // registered exit routine.

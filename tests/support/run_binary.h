@@ -1,0 +1,33 @@
+// Runs the built daycount binary as a user would, with a chosen environment,
+// standard input and argument 0, and collects what it printed and its status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct run_result {
+    int status = -1;  // exit status, or 128 + n when ended by signal n
+    std::string out;
+    std::string err;
+};
+
+struct run_options {
+    std::vector<std::string> args;  // argument 1 on
+    // NAME=value pairs added to a small clean environment (PATH, HOME, and
+    // DAYCOUNT_CONSOLE=text unless given here).
+    std::vector<std::string> env;
+    std::string input;           // standard input
+    std::string argv0;           // empty: the binary's path
+    std::string fake_clock;      // "YYYY-MM-DD HH:MM:SS": the host clock at start
+    std::string working_dir;     // empty: inherited
+    std::vector<std::string> wrapper;  // e.g. {"valgrind", "-q"}: run under it
+};
+
+run_result run_daycount(const run_options& options);
+
+// A fresh scratch directory under the build tree, removed by the caller with
+// remove_tree (tests use scratch_dir in a fixture).
+std::string make_scratch_dir();
+void remove_tree(const std::string& path);
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
