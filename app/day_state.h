@@ -11,6 +11,7 @@ struct day_state {
     sys_date saved_date;
     local_time* local_now;
     char* host_dir;  // GTPATH, upper case, ending in a backslash
+    bool date_refused;  // the date service refused a given or typed date
 };
 
 extern day_state the_day;
@@ -20,6 +21,10 @@ inline constexpr int day_variable_size = 30;  // 29 characters and a terminator
 // Exit statuses beyond 0 (done) and 1 (GTPATH unset, out of memory).
 inline constexpr int exit_bad_command_line = 2;
 inline constexpr int exit_batch_not_written = 3;
+
+// --help, -h, -?, /? and --version (any case): prints usage or the version
+// on standard output, sets status and returns true; else returns false.
+bool daycount_info_argument(int argc, char** argv, int& status);
 
 // The whole run; returns the exit status.
 int daycount_main(int argc, char** argv);
@@ -32,12 +37,26 @@ void compute_netmail_day();
 int32_t netmail_day_of(const local_time& t);
 
 void enter_date();
+// Puts a date given as month, day and two-digit year (below 87: 2000-2086)
+// on the clock, as new_date, after reading saved_date again.
+void put_date_on_clock(int month, int day, int year);
 int check_echo_age(const char* argument);
-// Writes SETQUORB.BAT; returns 0, or exit_batch_not_written after one line
-// on standard error.
+// Writes SETQUORB.BAT into host_dir with netmail_day; argument 0 null or
+// empty names the program "daycount".  Returns 0, or exit_batch_not_written
+// after reporting (sys_report) one line that names the file and the reason.
 int write_day_batch(const char* program_path, const char* variable_name);
-// Whether a /SE: variable name may go into the batch file.
+// Whether a /SE: variable name may go into the batch file: 1 to 29
+// characters, letters, digits and $ _ # @ - . ! ~ only.
 bool day_variable_name_ok(const char* name);
+
+struct text_window;
+// The utility's windows stay on the screen when the run ends; this releases
+// a shown window's buffers without taking it off the screen.
+void leave_on_screen(text_window& win);
+
+// The version mark "V" "2.0" and a maker's mark on the bottom frame row of
+// a window made on the utility's 32 x 7 body.
+void put_marks(text_window& win, int16_t bg, int16_t version_fg, const char* maker);
 
 // Tests: the record and the utility's statics back to their start.
 void day_state_reset();

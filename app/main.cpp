@@ -1,5 +1,13 @@
 // daycount: the netmail day of today or of a given or typed date.
 #include "app/day_state.h"
+#include "platform/console_render.h"
 #include "platform/system.h"
 
-int main(int argc, char** argv) { sys_exit(daycount_main(argc, argv)); }
+int main(int argc, char** argv)
+{
+    int status = 0;
+    if (daycount_info_argument(argc, argv, status))
+        return status;
+    con_open(con_choose_renderer());
+    sys_exit(daycount_main(argc, argv));
+}

@@ -1,0 +1,82 @@
+// Interactive date entry: month, day and year typed into a magenta window,
+// one two-character field at a time, then put on the clock.
+#include <cstdio>
+
+#include "app/day_state.h"
+#include "platform/console.h"
+#include "winkit/text_window.h"
+
+namespace {
+
+constexpr int16_t magenta = 5;
+constexpr int field_row = 5;  // console-window row of the fields
+
+// Reads one field at console-window column x; end of input ends the run.
+int16_t read_field(text_window& win, int x)
+{
+    char buffer[2 + 3];
+    buffer[0] = 3;
+    con_goto(x, field_row);
+    int value = 0;
+    const char* text = con_read_line(buffer);
+    if (!text) {
+        con_window(1, 1, con_screen_width, con_screen_height);
+        con_goto(1, 22);
+        con_printf("Date entry ended before a date was typed\n\r");
+        sys_exit(exit_bad_command_line);
+    }
+    if (std::sscanf(text, "%2d", &value) != 1)
+        value = 0;
+    win_clear_line(win, 5, magenta);
+    return static_cast<int16_t>(value);
+}
+
+void warn(text_window& win, const char* message)
+{
+    win_puts(win, place_centre, 5, magenta, 15, message);
+    spk_tone(300);
+    spk_delay(75);
+    spk_tone(150);
+    spk_delay(75);
+    spk_off();
+}
+
+}  // namespace
+
+void enter_date()
+{
+    con_cursor(2);
+    con_window(25, 5, 75, 15);
+    text_window win{};
+    win_create(win, 25, 5, 56, 11, magenta, 15, 2, 3);
+    win_puts(win, place_centre, 1, magenta, 14, "Please Enter The Date");
+    win_puts(win, place_centre, 2, magenta, 14, "You Would Like The NETMAIL");
+    win_puts(win, place_centre, 3, magenta, 14, "Date For");
+    win_puts(win, place_centre, 4, magenta, 15, "__ - __ - __");
+    win_puts(win, 1, 6, magenta, 11, "V");
+    win_puts(win, 3, 6, magenta, 11, "2.0");
+    win_puts(win, 22, 6, magenta, 12, "ZUR//Czedi");
+    win_show(win);
+    con_set_fg(14);
+    con_set_bg(magenta);
+
+    int16_t month;
+    for (;;) {
+        month = read_field(win, 11);
+        if (month >= 1 && month <= 12)
+            break;
+        warn(win, "Month Must Be From 1 - 12");
+        win_puts(win, 9, 4, magenta, 15, "__");
+    }
+    int16_t day;
+    for (;;) {
+        day = read_field(win, 16);
+        if (day >= 1 && day <= 31)
+            break;
+        warn(win, "Day Must Be From 1 - 31");
+        win_printf(win, 9, 4, magenta, 14, "%2d //W- __ - __", month);
+    }
+    int16_t year = read_field(win, 21);
+    leave_on_screen(win);
+    put_date_on_clock(month, day, year);
+}

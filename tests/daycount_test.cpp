@@ -1,0 +1,317 @@
+// The utility's spine in-process: start-up, the dispatch, the netmail day of
+// the clock's date, the clock check and the result window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/app_fixture.h"
+#include "support/screen_text.h"
+
+namespace {
+
+class DayCount : public app_fixture {};
+
+TEST_F(DayCount, ResultWindowFor25December1995)
+{
+    EXPECT_EQ(run({"12-25-95"}), 0);
+    EXPECT_EQ(rows(25, 5, 58, 12),
+              "╔══════════════════════════════╗  \n"
+              "║        Calender Date         ║██\n"
+              "║      Monday  12-25-1995      ║██\n"
+              "║                              ║██\n"
+              "║         Netmail Day          ║██\n"
+              "║             3280             ║██\n"
+              "╚═V2.0═════════════════ZURzedi═╝██\n"
+              "   ███████████████████████████████");
+    EXPECT_EQ(attrs(25, 5, 58, 12),
+              "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F0707\n"
+              "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F0808\n"
+              "1F1F1F1F1F1F1F1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1F1F1F1F1F1F1F0808\n"
+              "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F0808\n"
+              "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F0808\n"
+              "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1E1E1E1E1F1F1F1F1F1F1F1F1F1F1F1F1F1F0808\n"
+              "1F1F1B1B1B1B1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1C1C1C1B1B1B1B1F1F0808\n"
+              "07070708080808080808080808080808080808080808080808080808080808080808");
+    // Only the window is drawn; the console ends whole with the cursor on row 22.
+    EXPECT_EQ(row_text(4), "");
+    EXPECT_EQ(row_text(13), "");
+    console_info info;
+    con_info(info);
+    EXPECT_EQ(info.win_left, 1);
+    EXPECT_EQ(info.win_top, 1);
+    EXPECT_EQ(info.win_right, 80);
+    EXPECT_EQ(info.win_bottom, 25);
+    EXPECT_EQ(info.cur_x, 1);
+    EXPECT_EQ(info.cur_y, 22);
+    EXPECT_EQ(the_console.shape, cursor_shape::normal);
+}
+
+struct date_case {
+    const char* argument;
+    const char* date_line;  // row 7, trimmed
+    const char* day_line;   // row 10, trimmed
+    int status;
+};
+
+class DayCountDates : public app_fixture, public ::testing::WithParamInterface<date_case> {};
+
+std::string trimmed_window_row(int row)
+{
+    std::string text = rows(26, row, 55, row);
+    size_t first = text.find_first_not_of(' ');
+    size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+TEST_P(DayCountDates, ShowsTheDateAndItsDay)
+{
+    const date_case& c = GetParam();
+    EXPECT_EQ(run({c.argument}), c.status);
+    EXPECT_EQ(trimmed_window_row(7), c.date_line);
+    EXPECT_EQ(trimmed_window_row(10), c.day_line);
+}
+
+// The clock stands on Wednesday 25 December 1996, day 3646.
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, DayCountDates,
+    ::testing::Values(date_case{"12-25-95", "Monday  12-25-1995", "3280", 0},
+                      date_case{"1-5-00", "Wednesday   1-05-2000", "4752", 0},
+                      date_case{"12-25-1995", "Wednesday  12-25-2019", "12046", 0},
+                      date_case{"1-1-87", "Thursday   1-01-1987", "0", 0},
+                      date_case{"12-31-86", "Tuesday  12-31-2086", "36524", 0},
+                      date_case{"1-5-97", "Sunday   1-05-1997", "3657", 0},
+                      date_case{"02-29-96", "Thursday   2-29-1996", "3346", 0},
+                      date_case{"02-30-96", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"02-29-97", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"13-01-96", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"12-25", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"E", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"E12", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"/?x", "Wednesday  12-25-1996", "3646", 2}));
+
+TEST_F(DayCount, NoArgumentShowsTodayFromTheClock)
+{
+    struct clock_case {
+        int year, month, day;
+        const char* day_line;
+    };
+    for (clock_case c : {clock_case{1987, 1, 1, "0"}, clock_case{1996, 12, 25, "3646"},
+                         clock_case{1986, 12, 31, "-1"}, clock_case{1980, 1, 2, "-2556"},
+                         clock_case{2099, 12, 31, "41272"}}) {
+        SetUp();
+        set_clock(c.year, c.month, c.day);
+        EXPECT_EQ(run({}), 0);
+        EXPECT_EQ(trimmed_window_row(10), c.day_line) << c.year << "-" << c.month << "-" << c.day;
+        TearDown();
+    }
+}
+
+// Every date the argument can name, checked against a calendar walked one
+// day at a time from Thursday 1 January 1987.
+TEST_F(DayCount, EveryTwoDigitYearDateGivesItsWeekdayAndDay)
+{
+    static const char* names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                   "Thursday", "Friday", "Saturday"};
+    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int day_number = 0, weekday = 4;
+    for (int year = 1987; year <= 2086; ++year) {
+        bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        for (int month = 1; month <= 12; ++month) {
+            int length = lengths[month - 1] + (month == 2 && leap);
+            for (int day = 1; day <= length; ++day, ++day_number, weekday = (weekday + 1) % 7) {
+                console_reset();
+                day_state_reset();
+                char argument[32], date_line[48], day_line[16];
+                std::snprintf(argument, sizeof argument, "%02d-%02d-%02d", month, day, year % 100);
+                std::snprintf(date_line, sizeof date_line, "%s  %2d-%02d-%d", names[weekday],
+                              month, day, year);
+                std::snprintf(day_line, sizeof day_line, "%d", day_number);
+                ASSERT_EQ(run({argument}), 0) << argument;
+                ASSERT_EQ(trimmed_window_row(7), date_line) << argument;
+                ASSERT_EQ(trimmed_window_row(10), day_line) << argument;
+            }
+        }
+    }
+}
+
+TEST_F(DayCount, DateIsPutBackAtExit)
+{
+    EXPECT_EQ(run({"12-25-95"}), 0);
+    sys_date date;
+    sys_get_date(date);
+    EXPECT_EQ(date.year, 1996);
+    EXPECT_EQ(date.month, 12);
+    EXPECT_EQ(date.day, 25);
+}
+
+TEST_F(DayCount, ClockOnFirstOfJanuary1980IsRefused)
+{
+    for (int minutes : {0, 23 * 60 + 59}) {
+        SetUp();
+        set_clock(1980, 1, 1, minutes / 60, minutes % 60);
+        EXPECT_EQ(run({}), 0);
+        EXPECT_EQ(rows(25, 5, 58, 12),
+                  "╔══════════════════════════════╗  \n"
+                  "║                              ║██\n"
+                  "║   Your Computer's Date Is    ║██\n"
+                  "║    Invalid.  Please Reset    ║██\n"
+                  "║  The Computer Date and Time  ║██\n"
+                  "║                              ║██\n"
+                  "╚══════════════════════════════╝██\n"
+                  "   ███████████████████████████████");
+        EXPECT_EQ(the_console.screen[6][30].attr, 0x4E);
+        EXPECT_EQ(the_console.screen[4][24].attr, 0x4F);
+        std::vector<speaker_event> tones = {{speaker_event::tone, 150},
+                                            {speaker_event::delay, 150},
+                                            {speaker_event::tone, 300},
+                                            {speaker_event::delay, 150},
+                                            {speaker_event::off, 0}};
+        EXPECT_EQ(the_console.speaker, tones);
+        console_info info;
+        con_info(info);
+        EXPECT_EQ(info.cur_x, 79);
+        EXPECT_EQ(info.cur_y, 24);
+        EXPECT_EQ(the_console.shape, cursor_shape::normal);
+        TearDown();
+    }
+}
+
+TEST_F(DayCount, MissingGtpathEndsWithStatusOne)
+{
+    unsetenv("GTPATH");
+    EXPECT_EQ(run({"12-25-95"}), 1);
+    EXPECT_EQ(screen_text(), "\nGTPATH Environment Variable Not Set\n");
+    EXPECT_EQ(the_console.shape, cursor_shape::normal);
+}
+
+TEST_F(DayCount, HostDirectoryIsUpperCaseWithABackslash)
+{
+    struct host_case {
+        const char* value;
+        const char* host_dir;
+    };
+    for (host_case c : {host_case{"/srv/bbs", "/SRV/BBS\\"}, host_case{"c:\\gt\\", "C:\\GT\\"},
+                        host_case{"", "\\"}, host_case{"/srv/bbs/", "/SRV/BBS/\\"}}) {
+        day_state_reset();
+        setenv("GTPATH", c.value, 1);
+        resolve_host_dir();
+        EXPECT_STREQ(the_day.host_dir, c.host_dir);
+    }
+}
+
+TEST_F(DayCount, NoMemoryForTheHostDirectoryEndsWithStatusOne)
+{
+    mem_set_limit(0);
+    EXPECT_EQ(run({}), 1);
+}
+
+// The local date decides the day in every zone, also near midnight.
+TEST_F(DayCount, LocalDateDecidesTheDayInEveryZone)
+{
+    for (const char* tz : {"PST8PDT", "CET-1CEST", "JST-9", "Europe/Berlin", "GMT0BST", ""}) {
+        for (int seconds : {0, 86399}) {
+            SetUp();
+            if (*tz)
+                setenv("TZ", tz, 1);
+            set_clock(1996, 7, 4, seconds / 3600, seconds / 60 % 60, seconds % 60);
+            EXPECT_EQ(run({}), 0);
+            EXPECT_EQ(trimmed_window_row(7), "Thursday   7-04-1996") << tz << " " << seconds;
+            EXPECT_EQ(trimmed_window_row(10), "3472") << tz << " " << seconds;
+            TearDown();
+        }
+    }
+}
+
+TEST_F(DayCount, ClockSecondsFollowTheZoneRules)
+{
+    struct zone_case {
+        const char* tz;
+        int month;
+        int64_t expected;  // sys_time at 12:00 local on the 15th of the month, 1996
+    };
+    const int64_t jan15 = 821664000, jul15 = 837388800;  // 00:00 UTC
+    for (zone_case c : {zone_case{"", 1, jan15 + 12 * 3600 + 5 * 3600},
+                        zone_case{"", 7, jul15 + 12 * 3600 + 4 * 3600},
+                        zone_case{"PST8", 7, jul15 + 20 * 3600},
+                        zone_case{"CET-1CEST", 7, jul15 + 10 * 3600},
+                        zone_case{"JST-9", 1, jan15 + 3 * 3600},
+                        zone_case{"UTC", 1, jan15 + 17 * 3600}}) {
+        if (*c.tz)
+            setenv("TZ", c.tz, 1);
+        else
+            unsetenv("TZ");
+        set_clock(1996, c.month, 15, 12, 0, 0);
+        int64_t t = sys_time();
+        EXPECT_EQ(t, c.expected) << c.tz << " month " << c.month;
+        local_time& lt = sys_local_time(t);
+        EXPECT_EQ(lt.hours, 12) << c.tz;
+        EXPECT_EQ(lt.day, 15) << c.tz;
+    }
+}
+
+TEST_F(DayCount, DaylightSavingStartsInAprilAndEndsInOctober)
+{
+    unsetenv("TZ");
+    struct dst_case {
+        int year, month, day, hours;
+        int dst;
+    };
+    // 1996: first Sunday in April is the 7th, last Sunday in October the 27th.
+    // 1986: the last Sunday in April, the 27th.
+    for (dst_case c : {dst_case{1996, 4, 7, 1, 0}, dst_case{1996, 4, 7, 3, 1},
+                       dst_case{1996, 4, 6, 12, 0}, dst_case{1996, 10, 27, 0, 1},
+                       dst_case{1996, 10, 27, 2, 0}, dst_case{1986, 4, 20, 12, 0},
+                       dst_case{1986, 4, 27, 12, 1}, dst_case{2050, 7, 1, 12, 1}}) {
+        set_clock(c.year, c.month, c.day, c.hours);
+        local_time& lt = sys_local_time(sys_time());
+        EXPECT_EQ(lt.dst, c.dst) << c.year << "-" << c.month << "-" << c.day << " " << c.hours;
+        EXPECT_EQ(lt.day, c.day);
+        EXPECT_EQ(lt.hours, c.hours);
+    }
+}
+
+TEST_F(DayCount, DateServiceRefusesImpossibleDates)
+{
+    struct set_case {
+        int year, month, day;
+        bool accepted;
+    };
+    for (set_case c : {set_case{1980, 1, 1, true}, set_case{2099, 12, 31, true},
+                       set_case{1979, 12, 31, false}, set_case{2100, 1, 1, false},
+                       set_case{2000, 2, 29, true}, set_case{1900 + 200, 2, 29, false},
+                       set_case{1996, 2, 29, true}, set_case{1997, 2, 29, false},
+                       set_case{1996, 4, 31, false}, set_case{1996, 0, 1, false},
+                       set_case{1996, 13, 1, false}, set_case{1996, 1, 0, false}}) {
+        set_clock(1996, 12, 25);
+        sys_set_date({.year = static_cast<int16_t>(c.year),
+                      .day = static_cast<uint8_t>(c.day),
+                      .month = static_cast<uint8_t>(c.month)});
+        sys_date now;
+        sys_get_date(now);
+        bool moved = now.year == c.year && now.month == c.month && now.day == c.day;
+        EXPECT_EQ(moved, c.accepted) << c.year << "-" << c.month << "-" << c.day;
+        if (!c.accepted) {
+            EXPECT_EQ(now.year, 1996);
+        }
+    }
+}
+
+TEST_F(DayCount, DatesAfter2038ComputeRight)
+{
+    set_clock(2038, 1, 19, 12);
+    sys_set_date({.year = 2089, .day = 1, .month = 6});
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(trimmed_window_row(7), "Wednesday   6-01-2089");
+    EXPECT_EQ(trimmed_window_row(10), "37407");
+}
+
+TEST_F(DayCount, SeArgumentsSetTheVariableName)
+{
+    // The batch file's content is checked with the batch file; here only that
+    // each form reaches it and a refused name stops before any window.
+    EXPECT_EQ(run({"/SE:A&DEL"}), exit_bad_command_line);
+    EXPECT_EQ(row_text(5), "");
+    EXPECT_NE(row_text(2).find("/SE:"), std::string::npos);
+}
+
+}  // namespace

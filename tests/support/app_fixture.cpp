@@ -1,0 +1,79 @@
+#include "support/app_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "support/run_binary.h"
+#include "winkit/text_window.h"
+
+namespace {
+
+wall_clock fixed_clock{1996, 12, 25, 12, 0, 0};
+wall_clock read_fixed_clock() { return fixed_clock; }
+
+[[noreturn]] void throw_exit(int status) { throw exit_called{status}; }
+
+int scripted_key(void* context)
+{
+    auto* fixture_keys = static_cast<std::pair<std::vector<int>*, size_t*>*>(context);
+    std::vector<int>& keys = *fixture_keys->first;
+    size_t& next = *fixture_keys->second;
+    return next < keys.size() ? keys[next++] : key_end_of_input;
+}
+
+std::pair<std::vector<int>*, size_t*> key_context;
+
+}  // namespace
+
+void app_fixture::SetUp()
+{
+    console_reset();
+    day_state_reset();
+    mem_set_limit(SIZE_MAX);
+    sys_set_exit_hook(throw_exit);
+    fixed_clock = {1996, 12, 25, 12, 0, 0};
+    sys_set_wall_clock(read_fixed_clock);
+    unsetenv("TZ");
+    scratch = make_scratch_dir();
+    setenv("GTPATH", scratch.c_str(), 1);
+}
+
+void app_fixture::TearDown()
+{
+    sys_set_wall_clock(nullptr);
+    sys_set_exit_hook(nullptr);
+    mem_set_limit(SIZE_MAX);
+    unsetenv("GTPATH");
+    remove_tree(scratch);
+}
+
+void app_fixture::set_clock(int year, int month, int day, int hours, int minutes, int seconds)
+{
+    fixed_clock = {year, month, day, hours, minutes, seconds};
+    sys_set_wall_clock(read_fixed_clock);
+}
+
+void app_fixture::script_keys(std::vector<int> script)
+{
+    keys = std::move(script);
+    next_key = 0;
+    key_context = {&keys, &next_key};
+    con_set_key_source(scripted_key, &key_context);
+}
+
+int app_fixture::run(std::initializer_list<const char*> args, const char* argv0)
+{
+    std::vector<std::string> strings;
+    strings.emplace_back(argv0 ? argv0 : "");
+    for (const char* each : args)
+        strings.emplace_back(each);
+    std::vector<char*> argv;
+    for (auto& each : strings)
+        argv.push_back(each.data());
+    argv.push_back(nullptr);
+    try {
+        sys_exit(daycount_main(static_cast<int>(strings.size()), argv.data()));
+    } catch (const exit_called& e) {
+        return e.status;
+    }
+}

@@ -1,0 +1,153 @@
+// The window record's lifecycle: composing a framed, shadowed window off
+// screen, showing it, hiding it and releasing its buffers.
+#include "platform/system.h"
+#include "winkit/text_window.h"
+#include "winkit/window_geometry.h"
+
+namespace {
+
+struct frame_set {
+    uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
+};
+
+constexpr frame_set single_frame{218, 196, 191, 179, 192, 217};
+constexpr frame_set double_frame{201, 205, 187, 186, 200, 188};
+constexpr frame_set blank_frame{32, 32, 32, 32, 32, 32};
+
+const frame_set& frame_for(int16_t style)
+{
+    return style == 1 ? single_frame : style == 2 ? double_frame : blank_frame;
+}
+
+void fill_row(cell* first, uint8_t left, uint8_t middle, uint8_t right, int width, uint8_t attr)
+{
+    first[0] = cell{left, attr};
+    for (int i = 1; i < width - 1; ++i)
+        first[i] = cell{middle, attr};
+    first[width - 1] = cell{right, attr};
+}
+
+// A shadow cell of the given style; styles without shadow cells keep it.
+void shade(cell& c, int16_t style)
+{
+    switch (style) {
+    case 1:
+        c.attr = 7;
+        break;
+    case 2:
+        c = cell{219, 0};
+        break;
+    case 3:
+        c = cell{219, 8};
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+int16_t win_create(text_window& win, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                   int16_t background, int16_t foreground, int16_t frame_style,
+                   int16_t shadow_style)
+{
+    console_info info;
+    con_info(info);
+    const int sw = info.screen_width, sh = info.screen_height;
+    if (left < 1 || top < 1 || right > sw || bottom > sh)
+        return 1;
+    const int body_width = right - left + 1, body_height = bottom - top + 1;
+    if (body_width < 2 || body_height < 1)
+        return 1;
+
+    win.left = left;
+    win.top = top;
+    win.right = right;
+    win.bottom = bottom;
+    win.shown = 0;
+    int first_shaded_row = 0, first_shaded_column = 0;
+    if (shadow_style != 0) {
+        if (right <= sw - 3 && bottom <= sh - 2) {
+            win.right = static_cast<int16_t>(right + 2);
+            win.bottom = static_cast<int16_t>(bottom + 1);
+            const int d = bottom - top, e = right - left;
+            first_shaded_row = d / 5 > 2 ? d / 5 : 2;
+            first_shaded_column = e >= 1 && (3 * e - 1) / 20 > 2 ? (3 * e - 1) / 20 : 2;
+        } else {
+            shadow_style = 0;
+        }
+    }
+    win.frame = frame_style == 1 || frame_style == 2 ? frame_style : int16_t{-1};
+    win.shadow = shadow_style;
+
+    const int width = win.right - win.left + 1, height = win.bottom - win.top + 1;
+    const uint32_t bytes = static_cast<uint32_t>(width * height) * sizeof(cell);
+    win.image = nullptr;
+    win.under = nullptr;
+    auto* image = static_cast<cell*>(mem_alloc_far(bytes));
+    if (!image)
+        return 1;
+    auto* under = static_cast<cell*>(mem_alloc_far(bytes));
+    if (!under) {
+        mem_free(image);
+        return 1;
+    }
+    win.image = image;
+    con_read_rect(win.left, win.top, win.right, win.bottom, image);
+
+    const uint8_t attr = static_cast<uint8_t>((background & 7) * 16 + foreground);
+    const frame_set& f = frame_for(frame_style);
+    for (int r = 1; r <= body_height; ++r) {
+        cell* row = image + (r - 1) * width;
+        if (r == 1)
+            fill_row(row, f.top_left, f.horizontal, f.top_right, body_width, attr);
+        else if (r == body_height)
+            fill_row(row, f.bottom_left, f.horizontal, f.bottom_right, body_width, attr);
+        else
+            fill_row(row, f.vertical, ' ', f.vertical, body_width, attr);
+    }
+
+    if (shadow_style != 0 && body_height >= 2) {
+        for (int r = first_shaded_row; r <= body_height; ++r) {
+            shade(image[(r - 1) * width + width - 2], shadow_style);
+            shade(image[(r - 1) * width + width - 1], shadow_style);
+        }
+        cell* margin = image + (height - 1) * width;
+        for (int x = first_shaded_column - 1; x < width; ++x)
+            shade(margin[x], shadow_style);
+    }
+
+    win.under = under;
+    con_read_rect(win.left, win.top, win.right, win.bottom, under);
+    return 0;
+}
+
+void win_show(text_window& win)
+{
+    if (!win.image)
+        return;
+    if (win.shown != 1)
+        con_read_rect(win.left, win.top, win.right, win.bottom, win.under);
+    con_write_rect(win.left, win.top, win.right, win.bottom, win.image);
+    win.shown = 1;
+}
+
+void win_hide(text_window& win)
+{
+    if (!win.image || !win.under)
+        return;
+    con_write_rect(win.left, win.top, win.right, win.bottom, win.under);
+    win.shown = 0;
+}
+
+void win_free(text_window& win)
+{
+    if (win.shown == 1) {
+        win.shown = 0;
+        win_hide(win);
+    }
+    mem_free(win.image);
+    mem_free(win.under);
+    win.image = nullptr;
+    win.under = nullptr;
+}
