@@ -1,0 +1,106 @@
+// The built program run as a user runs it, through the text screen.
+#include <gtest/gtest.h>
+
+#include "support/run_binary.h"
+
+namespace {
+
+const char result_screen[] =
+    "\n\n\n\n"
+    "                        ╔══════════════════════════════╗\n"
+    "                        ║        Calender Date         ║██\n"
+    "                        ║      Monday  12-25-1995      ║██\n"
+    "                        ║                              ║██\n"
+    "                        ║         Netmail Day          ║██\n"
+    "                        ║             3280             ║██\n"
+    "                        ╚═V2.0═════════════════ZURzedi═╝██\n"
+    "                           ███████████████████████████████\n";
+
+TEST(DayCountProgram, DateArgumentDrawsTheResultWindow)
+{
+    run_result r = run_daycount({.args = {"12-25-95"}, .env = {"GTPATH=/tmp"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, result_screen);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(DayCountProgram, MissingGtpathEndsWithStatusOne)
+{
+    run_result r = run_daycount({.args = {"12-25-95"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\nGTPATH Environment Variable Not Set\n");
+}
+
+TEST(DayCountProgram, ClockOnFirstOfJanuary1980WarnsAndEndsWithZero)
+{
+    run_result r =
+        run_daycount({.env = {"GTPATH=/tmp", "TZ=UTC"}, .fake_clock = "1980-01-01 23:59:00"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("║   Your Computer's Date Is    ║██"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Netmail Day"), std::string::npos);
+}
+
+TEST(DayCountProgram, RefusedDateShowsTheClockAndEndsWithTwo)
+{
+    run_result r = run_daycount(
+        {.args = {"02-30-96"}, .env = {"GTPATH=/tmp", "TZ=UTC"}, .fake_clock = "1996-12-25 12:00:00"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("Wednesday  12-25-1996"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 3646 "), std::string::npos);
+}
+
+// The host's own zone decides the local date, west and east of UTC, just
+// before and just after local midnight.
+TEST(DayCountProgram, LocalDateNearMidnightInEveryZone)
+{
+    struct zone_case {
+        const char* tz;
+        const char* clock;
+        const char* date_line;
+        const char* day;
+    };
+    for (zone_case c : {
+             zone_case{"PST8PDT", "1996-12-25 23:59:59", "Wednesday  12-25-1996", " 3646 "},
+             zone_case{"PST8PDT", "1996-12-26 00:00:00", "Thursday  12-26-1996", " 3647 "},
+             zone_case{"CET-1CEST", "1996-07-04 00:00:01", "Thursday   7-04-1996", " 3472 "},
+             zone_case{"JST-9", "1996-12-25 00:30:00", "Wednesday  12-25-1996", " 3646 "},
+             zone_case{"JST-9", "1996-12-24 23:59:59", "Tuesday  12-24-1996", " 3645 "},
+             zone_case{"Europe/Berlin", "1996-07-04 00:10:00", "Thursday   7-04-1996", " 3472 "},
+             zone_case{"Europe/Berlin", "1996-07-03 23:59:00", "Wednesday   7-03-1996", " 3471 "},
+             zone_case{"", "1996-12-25 00:00:00", "Wednesday  12-25-1996", " 3646 "},
+         }) {
+        std::vector<std::string> env = {"GTPATH=/tmp"};
+        if (*c.tz)
+            env.push_back(std::string("TZ=") + c.tz);
+        run_result r = run_daycount({.env = env, .fake_clock = c.clock});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find(c.date_line), std::string::npos) << c.tz << " " << c.clock << "\n"
+                                                              << r.out;
+        EXPECT_NE(r.out.find(c.day), std::string::npos) << c.tz << " " << c.clock;
+    }
+}
+
+TEST(DayCountProgram, AfterTheYear2038)
+{
+    run_result r = run_daycount({.args = {"03-01-40"}, .env = {"GTPATH=/tmp"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Thursday   3-01-2040"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 19418 "), std::string::npos);
+}
+
+TEST(DayCountProgram, RunsCleanUnderValgrind)
+{
+#ifdef DAYCOUNT_SANITIZED
+    GTEST_SKIP() << "a sanitized binary does not run under valgrind";
+#endif
+    if (system("valgrind --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "valgrind is not installed";
+    run_result r = run_daycount({.args = {"12-25-95"},
+                                 .env = {"GTPATH=/tmp"},
+                                 .wrapper = {"valgrind", "-q", "--error-exitcode=99",
+                                             "--leak-check=full", "--errors-for-leak-kinds=definite"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, result_screen);
+}
+
+}  // namespace
