@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- clock ----------------------------------------------------------------
 
@@ -49,34 +50,64 @@ void sys_set_wall_clock(wall_clock_source source);
 int64_t days_from_civil(int year, int month, int day);
 
 // ---- paths and files ------------------------------------------------------
+//
+// Every path goes through the DOS path layer (platform/dos_path.h): `\` and
+// `/` separate, `X:` is the directory in DAYCOUNT_DRIVE_X, a leading `/`
+// without a drive is a host path, and names are looked up ignoring case.
 
 struct path_parts {
     std::string drive;      // "C:" or empty
     std::string directory;  // keeps its separators
-    std::string name;
-    std::string extension;  // with its dot
+    std::string name;       // the whole name (no 8 + 3 cut)
+    std::string extension;  // from the last dot of the last component, with it
 };
 void sys_split_path(const char* path, path_parts& parts);
 
+// The host path that a DOS path names, for messages: as far as it resolves,
+// then the rest as given.
+std::string sys_host_path(const char* path);
+
+// Attributes for sys_find_first: 0 finds regular files only (symbolic links
+// to them included); this bit adds directories.
+inline constexpr int find_directory = 0x10;
+
 struct find_result {
-    char name[13];
-    // search state for sys_find_next
-    std::string host_directory;
-    std::string pattern;
-    std::string last;
-    int attributes;
+    char name[13];  // the match: at most 12 characters
+    // search state for sys_find_next: the matching names in byte order
+    std::vector<std::string> matches;
+    size_t next = 0;
 };
-// 0 and the first match, or -1 when nothing matches (a missing drive or
-// directory included).
+// The pattern's directory goes through the path layer; its last component
+// is a name pattern, matched ignoring case, where `?` matches exactly one
+// character and `*` any run of characters (so `*.*` needs a dot).  Names
+// longer than 12 characters cannot be returned and are skipped.  "Directory
+// order" is the byte order of the names.  0 and the first match in
+// result.name, or -1 when nothing matches (a missing drive or directory
+// included).
 int sys_find_first(const char* pattern, find_result& result, int attributes);
+// The next match of the same search: 0, or -1 when there is none.
 int sys_find_next(find_result& result);
 
+// A text file being written.  It goes to a temporary file in the directory
+// of the file (of the link's target when the file is a symbolic link), with
+// the old file's mode, and is renamed over the old file by file_close; a
+// failed or abandoned write leaves the old file as it was.  Only when that
+// directory takes no new file but the old file is writable is the old file
+// rewritten in place.
 struct text_file;
-// Creates or empties a text file; nullptr when it cannot.
+// Creates or empties a text file; nullptr with errno set when it cannot.
 text_file* file_create(const char* name);
+// Formats as printf, each '\n' written as CR LF.  The count formatted, or -1
+// once a write has failed (the failure is reported again by file_close).
 int file_printf(text_file* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// 0 when everything written reached the file, else -1 with errno set.
+// Ends the file: 0 when everything written reached it and it took the old
+// file's place, else -1 with errno set to the first failure, no temporary
+// left and the old file untouched (unless it was being rewritten in place).
+// The record is gone either way.
 int file_close(text_file* file);
+// Abandons every file still open (removing their temporaries); sys_exit
+// calls it.
+void files_close_all();
 
 // ---- environment, heap, exit ---------------------------------------------
 

@@ -1,0 +1,58 @@
+// The DOS path layer: every path the system names (GTPATH, the batch file,
+// the echo search patterns) becomes a host path here.
+//
+//   - `\` and `/` both separate; empty components and `.` are skipped.
+//   - `X:` is the directory in DAYCOUNT_DRIVE_X; an unmapped drive does not
+//     exist.
+//   - No drive and a leading `/`: a host path from the file-system root.
+//   - No drive otherwise: the current drive, the mapped drive whose directory
+//     holds the working directory (the longest such), else the host root.
+//     A leading `\` starts at that drive's root; a path with no leading
+//     separator starts at the working directory (which that drive holds).
+//   - `X:NAME` (drive, no separator) starts at the working directory when
+//     drive X holds it, else at X's root.
+//   - `..` never climbs above the drive's directory (`/` for host paths).
+//   - Each component is looked up ignoring case: an exact match first, else
+//     of the entries that match ignoring case the first in byte order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A DOS path taken apart; nothing looked up yet.
+struct dos_path_form {
+    char drive = 0;       // 'A'-'Z', 0 when none is given
+    bool rooted = false;  // a separator right after the drive, or first
+    bool host = false;    // no drive and a leading '/': from the host's root
+    std::vector<std::string> components;  // ".." kept, "" and "." dropped
+};
+dos_path_form dos_parse(std::string_view path);
+
+// The host directory of a drive letter (either case), without a trailing
+// slash and with symbolic links resolved when it exists; empty when the
+// drive is not mapped.
+std::string dos_drive_directory(char letter);
+// 'A'-'Z', or 0 when no mapped drive holds the working directory.
+char dos_current_drive();
+
+// ASCII letters only, as DOS folds names.
+bool dos_same_ignoring_case(std::string_view a, std::string_view b);
+
+// The entry of host directory `directory` that stands for `name`: exact
+// match, else the first in byte order of those matching ignoring case.
+// 0 with `found` set, else an errno value (ENOENT when nothing matches).
+int dos_find_entry(const std::string& directory, std::string_view name, std::string& found);
+
+enum class dos_lookup {
+    existing,  // every component must exist
+    create,    // the last one may be new: it keeps the name as given
+};
+
+struct dos_resolved {
+    bool ok = false;
+    int error = 0;     // errno value when not ok
+    std::string host;  // the host path; when not ok, as far as it resolved
+                       // followed by the rest as given (for messages)
+};
+dos_resolved dos_resolve(std::string_view path, dos_lookup lookup);

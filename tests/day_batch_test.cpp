@@ -1,0 +1,169 @@
+// write_day_batch in-process: the file's exact bytes, the host directory
+// found ignoring case, replacement of an existing file, the failure line and
+// status; and the /SE: name check.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/day_state.h"
+#include "platform/system.h"
+#include "support/run_binary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+class DayBatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        day_state_reset();
+        sys_set_exit_hook(nullptr);  // drops reported lines
+        scratch = fs::canonical(make_scratch_dir()).string();
+        unsetenv("DAYCOUNT_DRIVE_C");
+    }
+    void TearDown() override
+    {
+        day_state_reset();
+        sys_set_exit_hook(nullptr);
+        unsetenv("DAYCOUNT_DRIVE_C");
+        remove_tree(scratch);
+    }
+
+    // host_dir as the start-up leaves it: owned by the record.
+    static void set_host_dir(const std::string& directory)
+    {
+        mem_free(the_day.host_dir);
+        auto* copy = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(directory.size() + 1)));
+        std::memcpy(copy, directory.c_str(), directory.size() + 1);
+        the_day.host_dir = copy;
+    }
+    // The scratch directory as GTPATH gives it after the start-up: upper
+    // case, ending in a backslash.
+    std::string gtpath_form(const std::string& relative = "") const
+    {
+        return upper(scratch + (relative.empty() ? "" : "/" + relative)) + "\\";
+    }
+    std::set<std::string> entries() const
+    {
+        std::set<std::string> names;
+        for (const auto& each : fs::directory_iterator(scratch))
+            names.insert(each.path().filename().string());
+        return names;
+    }
+
+    std::string scratch;
+};
+
+TEST_F(DayBatch, WritesTheTwoLinesExactly)
+{
+    set_host_dir(gtpath_form());
+    the_day.netmail_day = 3646;
+    ASSERT_EQ(write_day_batch("C:\\UTIL\\DAYCOUNT.EXE", "NMAIL$"), 0);
+    std::string bytes = read_file(scratch + "/SETQUORB.BAT");
+    EXPECT_EQ(bytes, "DAYCOUNT.EXE /SE:NMAIL$\r\nSET NMAIL$=3646");
+    EXPECT_EQ(bytes.size(), 23u + 2u + 15u);
+    EXPECT_STREQ(sys_reported(), "");
+}
+
+TEST_F(DayBatch, NamesTheProgramByItsFileNameAndTheVariableTwice)
+{
+    struct {
+        const char* program;
+        const char* variable;
+        int32_t day;
+        const char* expected;
+    } const cases[] = {
+        {"/usr/bin/daycount", "TODAY", 3646, "daycount /SE:TODAY\r\nSET TODAY=3646"},
+        {"C:\\UTIL\\DAYCOUNT.EXE", "NMAIL$", -1, "DAYCOUNT.EXE /SE:NMAIL$\r\nSET NMAIL$=-1"},
+        {"./build/release/daycount", "NMAIL$", 0, "daycount /SE:NMAIL$\r\nSET NMAIL$=0"},
+        {"D:\\BBS/Tools\\day-count.program", "X", -2556, "day-count.program /SE:X\r\nSET X=-2556"},
+        {nullptr, "NMAIL$", 3646, "daycount /SE:NMAIL$\r\nSET NMAIL$=3646"},
+        {"", "NMAIL$", 3646, "daycount /SE:NMAIL$\r\nSET NMAIL$=3646"},
+    };
+    set_host_dir(gtpath_form());
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.expected);
+        the_day.netmail_day = each.day;
+        ASSERT_EQ(write_day_batch(each.program, each.variable), 0);
+        EXPECT_EQ(read_file(scratch + "/SETQUORB.BAT"), each.expected);
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"SETQUORB.BAT"});
+}
+
+TEST_F(DayBatch, ReplacesAnExistingLowerCaseFile)
+{
+    write_file(scratch + "/setquorb.bat", "daycount /SE:LONGERNAME\r\nSET LONGERNAME=1234567\r\n");
+    set_host_dir(gtpath_form());
+    the_day.netmail_day = 3646;
+    ASSERT_EQ(write_day_batch("daycount", "NMAIL$"), 0);
+    EXPECT_EQ(entries(), std::set<std::string>{"setquorb.bat"});
+    EXPECT_EQ(read_file(scratch + "/setquorb.bat"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
+}
+
+TEST_F(DayBatch, HostDirectoryOnAMappedDriveAndOfAnyLength)
+{
+    std::string deep = "Bbs/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    fs::create_directories(scratch + "/" + deep);
+    setenv("DAYCOUNT_DRIVE_C", scratch.c_str(), 1);
+    set_host_dir(upper("C:\\" + deep) + "\\");
+    ASSERT_GT(std::strlen(the_day.host_dir), 100u);
+    the_day.netmail_day = 7;
+    ASSERT_EQ(write_day_batch("daycount", "N"), 0);
+    EXPECT_EQ(read_file(scratch + "/" + deep + "/SETQUORB.BAT"), "daycount /SE:N\r\nSET N=7");
+}
+
+TEST_F(DayBatch, UnwritableHostDirectoryReportsOneLineAndStatus3)
+{
+    write_file(scratch + "/plain", "x");
+    struct {
+        const char* relative;  // the host directory below the scratch one
+        const char* shown;     // the path the line names
+        int error;
+    } const cases[] = {
+        {"missing", "/missing/SETQUORB.BAT", ENOENT},
+        {"plain", "/plain/SETQUORB.BAT", ENOTDIR},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.relative);
+        sys_set_exit_hook(nullptr);
+        set_host_dir(scratch + "/" + each.relative + "\\");
+        EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
+        EXPECT_EQ(std::string(sys_reported()),
+                  "daycount: cannot write " + scratch + each.shown + ": " + std::strerror(each.error) + "\n");
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"plain"});
+    EXPECT_EQ(read_file(scratch + "/plain"), "x");
+}
+
+TEST(DayBatchName, AcceptsOnlyNamesThatCannotChangeTheBatchFile)
+{
+    const std::string longest(29, 'N');
+    for (const char* name : {"NMAIL$", "A", "TODAY", "A_B#C@D-E.F!G~H", "9", "$", longest.c_str()}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(day_variable_name_ok(name));
+    }
+    const std::string too_long(30, 'N');
+    for (const char* name : {"", "A&DEL", "X|Y", "A B", "%PATH%", "A>B", "A<B", "A^B", "A\"B", "A=B", "A;B",
+                             "A,B", "A:B", "A\\B", "A/B", "A*B", "A?B", "A\rB", "A\nB", "A\tB", "\xC9T\xC9",
+                             too_long.c_str()}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(day_variable_name_ok(name));
+    }
+    EXPECT_FALSE(day_variable_name_ok(nullptr));
+}
+
+}  // namespace

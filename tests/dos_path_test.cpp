@@ -1,0 +1,231 @@
+// The DOS path layer against a scratch drive map: separators, drives, the
+// current drive, case-insensitive lookup, `..` at a drive's root, names kept
+// for created files; and path splitting.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/dos_path.h"
+#include "platform/system.h"
+#include "support/run_binary.h"
+
+namespace {
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// A scratch tree, drive variables cleared (and put back), the working
+// directory put back.
+class DosPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scratch = std::filesystem::canonical(make_scratch_dir()).string();
+        saved_cwd = std::filesystem::current_path().string();
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const char* value = std::getenv(variable(letter).c_str());
+            saved[letter - 'A'] = value ? std::optional<std::string>(value) : std::nullopt;
+            unsetenv(variable(letter).c_str());
+        }
+        // C: holds Util/Tool.exe and the files Foo and FOO; D: holds MailIn.
+        make_dir("c/Util");
+        make_file("c/Util/Tool.exe");
+        make_file("c/Foo");
+        make_file("c/FOO");
+        make_dir("d/MailIn");
+        map('C', "c");
+        map('D', "d");
+        cd("c/Util");
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(saved_cwd);
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const auto& value = saved[letter - 'A'];
+            if (value)
+                setenv(variable(letter).c_str(), value->c_str(), 1);
+            else
+                unsetenv(variable(letter).c_str());
+        }
+        remove_tree(scratch);
+    }
+
+    static std::string variable(char letter) { return std::string("DAYCOUNT_DRIVE_") + letter; }
+    std::string at(const std::string& relative) const { return scratch + "/" + relative; }
+    void map(char letter, const std::string& relative) { setenv(variable(letter).c_str(), at(relative).c_str(), 1); }
+    void make_dir(const std::string& relative) { std::filesystem::create_directories(at(relative)); }
+    void make_file(const std::string& relative) { write_file(at(relative), "x"); }
+    void cd(const std::string& relative) { std::filesystem::current_path(at(relative)); }
+
+    std::string scratch;
+    std::string saved_cwd;
+    std::optional<std::string> saved[26];
+};
+
+struct resolve_case {
+    const char* path;
+    dos_lookup lookup;
+    const char* expected;  // below the scratch directory; nullptr: fails
+    int error;             // when it fails
+};
+
+TEST_F(DosPath, ResolvesThroughTheDriveMapIgnoringCase)
+{
+    const resolve_case cases[] = {
+        {"C:\\UTIL\\TOOL.EXE", dos_lookup::existing, "c/Util/Tool.exe", 0},
+        {"c:/util//tool.exe", dos_lookup::existing, "c/Util/Tool.exe", 0},
+        {"C:\\.\\Util\\\\.\\TOOL.exe", dos_lookup::existing, "c/Util/Tool.exe", 0},
+        {"C:\\UTIL\\", dos_lookup::existing, "c/Util", 0},
+        {"C:", dos_lookup::existing, "c/Util", 0},  // C's current directory
+        {"D:MAILIN", dos_lookup::existing, "d/MailIn", 0},  // D does not hold it: D's root
+        {"d:\\mailin", dos_lookup::existing, "d/MailIn", 0},
+        // An exact match wins; else the first in byte order ("FOO" < "Foo").
+        {"C:\\Foo", dos_lookup::existing, "c/Foo", 0},
+        {"C:\\FOO", dos_lookup::existing, "c/FOO", 0},
+        {"C:\\foo", dos_lookup::existing, "c/FOO", 0},
+        {"C:\\fOo", dos_lookup::existing, "c/FOO", 0},
+        // ".." stops at the drive's directory.
+        {"C:\\..\\..\\UTIL", dos_lookup::existing, "c/Util", 0},
+        {"C:\\UTIL\\..\\..\\..\\FOO", dos_lookup::existing, "c/FOO", 0},
+        {"D:\\..\\..\\MAILIN\\..\\..", dos_lookup::existing, "d", 0},
+        // No drive: the current drive (C holds the working directory).
+        {"\\UTIL\\TOOL.EXE", dos_lookup::existing, "c/Util/Tool.exe", 0},
+        {"TOOL.EXE", dos_lookup::existing, "c/Util/Tool.exe", 0},
+        {"..\\Foo", dos_lookup::existing, "c/Foo", 0},
+        {"..\\..\\..\\..\\..\\foo", dos_lookup::existing, "c/FOO", 0},
+        {"", dos_lookup::existing, "c/Util", 0},
+        // Failures: unmapped drive, missing directory, a file as directory.
+        {"X:\\UTIL", dos_lookup::existing, nullptr, ENOENT},
+        {"C:\\NOPE\\TOOL.EXE", dos_lookup::existing, nullptr, ENOENT},
+        {"C:\\UTIL\\NOPE.EXE", dos_lookup::existing, nullptr, ENOENT},
+        {"C:\\FOO\\TOOL.EXE", dos_lookup::existing, nullptr, ENOTDIR},
+        // Created files keep an existing entry's name, else the name given.
+        {"C:\\foo", dos_lookup::create, "c/FOO", 0},
+        {"C:\\util\\tool.EXE", dos_lookup::create, "c/Util/Tool.exe", 0},
+        {"C:\\util\\New.Bat", dos_lookup::create, "c/Util/New.Bat", 0},
+        {"new.bat", dos_lookup::create, "c/Util/new.bat", 0},
+        {"C:\\NOPE\\NEW.BAT", dos_lookup::create, nullptr, ENOENT},
+        {"Q:\\NEW.BAT", dos_lookup::create, nullptr, ENOENT},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.path);
+        dos_resolved got = dos_resolve(each.path, each.lookup);
+        if (each.expected) {
+            EXPECT_TRUE(got.ok);
+            EXPECT_EQ(got.host, at(each.expected));
+        } else {
+            EXPECT_FALSE(got.ok);
+            EXPECT_EQ(got.error, each.error);
+        }
+    }
+}
+
+TEST_F(DosPath, LeadingSlashWithoutDriveIsAHostPath)
+{
+    // Upper case on purpose: every component, the scratch directory's own
+    // included, is found ignoring case.
+    dos_resolved got = dos_resolve(upper(scratch) + "\\C\\UTIL\\TOOL.EXE", dos_lookup::existing);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.host, at("c/Util/Tool.exe"));
+
+    // ".." stops at the host root.
+    got = dos_resolve("/../../..", dos_lookup::existing);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.host, "/");
+
+    // A leading backslash is the current drive's root, not the host's.
+    got = dos_resolve("\\FOO", dos_lookup::existing);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.host, at("c/FOO"));
+}
+
+TEST_F(DosPath, CurrentDriveIsTheLongestMappedDirectoryHoldingTheWorkingDirectory)
+{
+    map('E', "c/Util");  // inside C
+    struct {
+        const char* working_directory;
+        char drive;
+        const char* root;  // what "\" resolves to, below the scratch directory
+    } const cases[] = {
+        {"c", 'C', "c"},
+        {"c/Util", 'E', "c/Util"},
+        {"d/MailIn", 'D', "d"},
+        {".", 0, nullptr},  // no drive holds it: the host root
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.working_directory);
+        cd(each.working_directory);
+        EXPECT_EQ(dos_current_drive(), each.drive);
+        dos_resolved got = dos_resolve("\\", dos_lookup::existing);
+        EXPECT_TRUE(got.ok);
+        EXPECT_EQ(got.host, each.root ? at(each.root) : "/");
+    }
+}
+
+TEST_F(DosPath, DriveDirectoryIsCanonicalAndUnmappedDrivesAreEmpty)
+{
+    std::filesystem::create_directory_symlink(at("d"), at("link-to-d"));
+    setenv("DAYCOUNT_DRIVE_L", (at("link-to-d") + "//").c_str(), 1);
+    EXPECT_EQ(dos_drive_directory('l'), at("d"));
+    cd("d/MailIn");
+    // D and L both hold it, equally long: the first letter.
+    EXPECT_EQ(dos_current_drive(), 'D');
+
+    setenv("DAYCOUNT_DRIVE_M", "", 1);
+    EXPECT_EQ(dos_drive_directory('M'), "");
+    EXPECT_EQ(dos_drive_directory('Z'), "");
+    EXPECT_EQ(dos_drive_directory('1'), "");
+    // Mapped to a directory that is not there: mapped, but nothing in it.
+    setenv("DAYCOUNT_DRIVE_N", at("gone/").c_str(), 1);
+    EXPECT_EQ(dos_drive_directory('N'), at("gone"));
+    EXPECT_EQ(dos_resolve("N:\\X", dos_lookup::create).error, ENOENT);
+}
+
+TEST_F(DosPath, HostPathForMessagesKeepsTheUnresolvedRest)
+{
+    EXPECT_EQ(sys_host_path("C:\\UTIL\\NOPE\\SETQUORB.BAT"), at("c/Util/NOPE/SETQUORB.BAT"));
+    EXPECT_EQ(sys_host_path("c:\\util\\setquorb.bat"), at("c/Util/setquorb.bat"));
+}
+
+TEST(DosPathSplit, SplitsLinuxAndDosForms)
+{
+    struct {
+        const char* path;
+        path_parts expected;
+    } const cases[] = {
+        {"C:\\UTIL\\DAYCOUNT.EXE", {"C:", "\\UTIL\\", "DAYCOUNT", ".EXE"}},
+        {"/usr/bin/daycount", {"", "/usr/bin/", "daycount", ""}},
+        {"daycount", {"", "", "daycount", ""}},
+        {"C:DAYCOUNT.EXE", {"C:", "", "DAYCOUNT", ".EXE"}},
+        {"./build/day.count.v2", {"", "./build/", "day.count", ".v2"}},
+        {"D:\\BBS/Mixed\\long-program-name.binary", {"D:", "\\BBS/Mixed\\", "long-program-name", ".binary"}},
+        {"\\DIR.X\\NAME", {"", "\\DIR.X\\", "NAME", ""}},
+        {"/opt/", {"", "/opt/", "", ""}},
+        {"", {"", "", "", ""}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.path);
+        path_parts got{"stale", "stale", "stale", "stale"};
+        sys_split_path(each.path, got);
+        EXPECT_EQ(got.drive, each.expected.drive);
+        EXPECT_EQ(got.directory, each.expected.directory);
+        EXPECT_EQ(got.name, each.expected.name);
+        EXPECT_EQ(got.extension, each.expected.extension);
+    }
+    path_parts none{"stale", "stale", "stale", "stale"};
+    sys_split_path(nullptr, none);
+    EXPECT_EQ(none.name + none.extension + none.drive + none.directory, "");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The informational arguments, run through the real binary: usage and version
+// come before the start-up (no screen, no GTPATH needed); look-alikes do not.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace {
+
+// The version the build gives the program: project(daycount VERSION x.y.z).
+std::string project_version()
+{
+    std::ifstream in(std::string(TESTS_SOURCE_DIR) + "/../CMakeLists.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch found;
+    std::string source = text.str();
+    std::regex pattern(R"(project\s*\(\s*daycount\s+VERSION\s+([0-9.]+))");
+    if (!std::regex_search(source, found, pattern))
+        return {};
+    return found[1];
+}
+
+run_result run_with(std::vector<std::string> args, std::vector<std::string> env,
+                    std::vector<std::string> wrapper = {})
+{
+    run_options options;
+    options.args = std::move(args);
+    options.env = std::move(env);
+    options.wrapper = std::move(wrapper);
+    return run_daycount(options);
+}
+
+class UsageHelp : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UsageHelp, PrintsUsageOnStandardOutputWithoutScreenOrGtpath)
+{
+    // ansi would print the final screen with escape sequences at the end of
+    // any run that reached the start-up; GTPATH is not in the environment.
+    run_result run = run_with({GetParam()}, {"DAYCOUNT_CONSOLE=ansi"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("╔"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("GTPATH Environment Variable Not Set"), std::string::npos);
+    EXPECT_EQ(run.out.rfind("Usage: daycount ", 0), 0u) << run.out;
+    for (const char* mentioned :
+         {"MM-DD-YY", "/I", "/SE[:NAME]", "Exx/nnn", "GTPATH", "TZ", "DAYCOUNT_DRIVE_",
+          "DAYCOUNT_CONSOLE", "NO_COLOR", "Exit status"})
+        EXPECT_NE(run.out.find(mentioned), std::string::npos) << "missing " << mentioned;
+    for (const char* status_line : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  128+n "})
+        EXPECT_NE(run.out.find(status_line), std::string::npos) << "no status" << status_line;
+    // It fits an 80-column terminal.
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 79u) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Usage, UsageHelp,
+                         ::testing::Values("--help", "-h", "-?", "/?", "--HELP", "-H", "--Help"));
+
+TEST(UsageVersion, PrintsNameAndProjectVersionInAnyCase)
+{
+    std::string version = project_version();
+    ASSERT_FALSE(version.empty());
+    for (const char* arg : {"--version", "--VERSION"}) {
+        run_result run = run_with({arg, "12-25-95"}, {"DAYCOUNT_CONSOLE=ansi"});
+        EXPECT_EQ(run.status, 0) << arg;
+        EXPECT_EQ(run.out, "daycount " + version + "\n") << arg;
+        EXPECT_EQ(run.err, "") << arg;
+    }
+}
+
+TEST(UsageLookAlikes, AreReadAsDatesAndRefused)
+{
+    std::string host = make_scratch_dir();
+    ASSERT_FALSE(host.empty());
+    for (const char* arg : {"/?x", "/??", "--helpme", "-hh", "--version2", "?"}) {
+        run_result run = run_with({arg}, {"GTPATH=" + host});
+        EXPECT_EQ(run.status, 2) << arg;
+        EXPECT_EQ(run.out.find("Usage:"), std::string::npos) << arg;
+        EXPECT_NE(run.out.find("Netmail Day"), std::string::npos) << arg << "\n" << run.out;
+    }
+    remove_tree(host);
+}
+
+TEST(UsageWriteFailure, GivesStatusOne)
+{
+    // /dev/full takes no bytes: the text is lost, and the status says so.
+    for (const char* arg : {"--help", "--version"}) {
+        run_result run = run_with({arg}, {}, {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"});
+        EXPECT_EQ(run.status, 1) << arg;
+    }
+}
+
+}  // namespace
