@@ -21,8 +21,8 @@ constexpr const char* search_formats[] = {
 bool day_of_name(const char* name, int32_t& day)
 {
     char digits[5] = {};
-    if (name[0])
-        std::strncpy(digits, name + 1, 4);
+    for (int i = 0; i < 4 && name[0] && name[i + 1]; ++i)
+        digits[i] = name[i + 1];
     long value = 0;
     if (std::sscanf(digits, "%4ld", &value) != 1)
         return false;
