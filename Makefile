@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SCRATCH ?= $(CURDIR)/build/scratch
 ARGS ?=
+PREFIX ?= /usr/local
 
 .PHONY: all run test test-release test-asan debug bench fuzz demo package install clean
 
@@ -32,6 +33,24 @@ test-asan: build/asan/CMakeCache.txt
 
 debug:
 	cmake --preset debug && cmake --build build/debug -j $(JOBS)
+
+# Shows each operation of the text-window kit in turn in this terminal.
+demo: build/release/CMakeCache.txt
+	cmake --build build/release --target kit_demo && ./build/release/examples/kit_demo
+
+# Installs the release build: bin/daycount and share/man/man1/daycount.1.
+install: build/release/daycount
+	cmake --install build/release --prefix $(PREFIX)
+
+# A Debian package: build/release/daycount_<version>_<arch>.deb.
+package: build/release/daycount
+	cd build/release && cpack -G DEB
+
+# Builds the libFuzzer targets (clang) in build/fuzz and runs each for
+# FUZZ_SECONDS (default 60); findings go to build/fuzz/findings/ and fail.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh
 
 clean:
 	rm -rf build

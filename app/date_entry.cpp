@@ -20,6 +20,7 @@ int16_t read_field(text_window& win, int x)
     int value = 0;
     const char* text = con_read_line(buffer);
     if (!text) {
+        leave_on_screen(win);
         con_window(1, 1, con_screen_width, con_screen_height);
         con_goto(1, 22);
         con_printf("Date entry ended before a date was typed\n\r");

@@ -42,6 +42,7 @@ void show_clock_error()
     spk_tone(300);
     spk_delay(150);
     spk_off();
+    leave_on_screen(win);
     con_window(1, 1, con_screen_width, con_screen_height);
     con_goto(79, 24);
     sys_exit(0);

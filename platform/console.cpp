@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/console_render.h"
+#include "platform/keys.h"
 
 console_state the_console;
 int16_t con_wrap_step = 1;
@@ -110,6 +111,7 @@ void console_reset()
     con_wrap_step = 1;
     current_key_source = nullptr;
     current_key_context = nullptr;
+    key_input_reset();
 }
 
 namespace {
@@ -143,6 +145,8 @@ void con_clear()
         blank_cells(&cell_at(1, y), window_width());
     the_console.cur_x = 1;
     the_console.cur_y = 1;
+    if (window_width() == con_screen_width && window_height() == con_screen_height)
+        con_screen_cleared();
 }
 
 void con_clear_eol()
@@ -243,7 +247,7 @@ int con_get_key()
 {
     con_flush();
     if (!current_key_source)
-        return key_end_of_input;
+        return key_read(0);
     return current_key_source(current_key_context);
 }
 

@@ -11,9 +11,12 @@ enum class render_mode : uint8_t { none, text, ansi, tty };
 // else text.
 render_mode con_choose_renderer();
 
-// Starts presenting the model.  For tty this prepares the terminal (autowrap
-// off) and installs the restoring signal handlers.
+// Starts presenting the model.  For tty this installs the restoring signal
+// handlers; autowrap goes off with the first flush.
 void con_open(render_mode mode);
+// The same, presenting on fd in place of standard output (tests read the
+// exact bytes from a pipe).  Opening again first closes the open renderer.
+void con_open_on(render_mode mode, int fd);
 render_mode con_renderer();
 
 // A flush point: tty brings the terminal up to date with one write; the
@@ -22,6 +25,10 @@ void con_flush();
 
 // The final flush and the terminal restored; later calls do nothing.
 void con_close();
+
+// The model cleared the whole screen: tty clears the terminal and homes it
+// with the next flush, and from then diffs against blanks.
+void con_screen_cleared();
 
 // A tone was struck: tty rings the bell with the next flush.
 void con_ring_bell();

@@ -1,14 +1,328 @@
-// Placeholder renderer: presents nothing.  Replaced by the real renderers.
-#include "platform/console_render.h"
+// The renderers' bytes: the tty diff of one flush (cursor moves, SGR, CP437
+// glyphs as UTF-8, cursor shape, bell) and the text and ansi final screens.
+// Pure functions of the model and what the terminal shows; no I/O here.
+#include "platform/render_bytes.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/cp437.h"
 
 namespace {
-render_mode mode = render_mode::none;
+
+constexpr std::array<uint8_t, 256> glyph_length = [] {
+    std::array<uint8_t, 256> lengths{};
+    for (int i = 0; i < 256; ++i) {
+        uint8_t n = 0;
+        while (cp437_utf8[i][n])
+            ++n;
+        lengths[i] = n;
+    }
+    return lengths;
+}();
+
+constexpr uint8_t default_attribute = 0x07;
+
+bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
+
+struct writer {
+    char* p;
+    void put(char c) { *p++ = c; }
+    void put(const char* s, size_t n)
+    {
+        std::memcpy(p, s, n);
+        p += n;
+    }
+    template <size_t n>
+    void put(const char (&s)[n])
+    {
+        put(s, n - 1);
+    }
+    void number(int n)  // 0-999
+    {
+        if (n >= 100)
+            put(static_cast<char>('0' + n / 100));
+        if (n >= 10)
+            put(static_cast<char>('0' + n / 10 % 10));
+        put(static_cast<char>('0' + n % 10));
+    }
+    void glyph(uint8_t ch) { put(cp437_utf8[ch], glyph_length[ch]); }
+};
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// PC colour order is blue-green-red from bit 0; ANSI is red-green-blue.
+int ansi_colour(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+// ESC [ n letter, with n left out when it is 1.
+int relative_length(int n) { return n == 1 ? 3 : 2 + digits(n) + 1; }
+void relative(writer& w, int n, char letter)
+{
+    w.put("\x1b[");
+    if (n != 1)
+        w.number(n);
+    w.put(letter);
 }
 
-render_mode con_choose_renderer() { return render_mode::none; }
-void con_open(render_mode m) { mode = m; }
-render_mode con_renderer() { return mode; }
-void con_flush() {}
-void con_close() {}
-void con_ring_bell() {}
-bool con_delays_wait() { return false; }
+int cup_length(int row, int column)
+{
+    if (column == 1)
+        return row == 1 ? 3 : 3 + digits(row);
+    return 4 + digits(row) + digits(column);
+}
+void cup(writer& w, int row, int column)
+{
+    w.put("\x1b[");
+    if (row != 1 || column != 1)
+        w.number(row);
+    if (column != 1) {
+        w.put(';');
+        w.number(column);
+    }
+    w.put('H');
+}
+
+// Moves the terminal's cursor to (row, column) by the shortest sequence.
+void move_to(writer& w, tty_view& view, int row, int column)
+{
+    if (view.row == row && view.column == column)
+        return;
+    enum { by_cup, by_cr, by_right, by_left, by_down, by_up } how = by_cup;
+    int best = cup_length(row, column);
+    auto consider = [&](decltype(how) option, int length) {
+        if (length < best) {
+            best = length;
+            how = option;
+        }
+    };
+    if (view.row == row && view.column != 0) {
+        if (column > view.column)
+            consider(by_right, relative_length(column - view.column));
+        else if (column == 1)
+            consider(by_cr, 1);
+        else
+            consider(by_left, relative_length(view.column - column));
+    }
+    if (view.column == column && view.row != 0) {
+        if (row > view.row)
+            consider(by_down, relative_length(row - view.row));
+        else
+            consider(by_up, relative_length(view.row - row));
+    }
+    switch (how) {
+    case by_cup: cup(w, row, column); break;
+    case by_cr: w.put('\r'); break;
+    case by_right: relative(w, column - view.column, 'C'); break;
+    case by_left: relative(w, view.column - column, 'D'); break;
+    case by_down: relative(w, row - view.row, 'B'); break;
+    case by_up: relative(w, view.row - row, 'A'); break;
+    }
+    view.row = row;
+    view.column = column;
+}
+
+void set_attribute(writer& w, tty_view& view, uint8_t attribute)
+{
+    if (view.attribute == attribute)
+        return;
+    w.p += sgr_for(attribute, w.p);
+    view.attribute = attribute;
+    view.attribute_set = true;
+}
+
+// The cells between the cursor and the next changed cell on its row are
+// shown already; rewriting them is shorter than a move when they are few and
+// in the attribute the terminal draws in.
+bool fill_gap(writer& w, tty_view& view, const cell* row_cells, int column, bool colour)
+{
+    int length = 0;
+    int limit = relative_length(column - view.column);
+    for (int c = view.column; c < column; ++c) {
+        const cell& each = row_cells[c - 1];
+        if (colour && each.attr != view.attribute)
+            return false;
+        length += glyph_length[each.ch];
+        if (length > limit)
+            return false;
+    }
+    for (int c = view.column; c < column; ++c)
+        w.glyph(row_cells[c - 1].ch);
+    view.column = column;
+    return true;
+}
+
+}  // namespace
+
+size_t sgr_for(int attribute, char* out)
+{
+    writer w{out};
+    bool blink = attribute & 0x80;
+    if ((attribute & 0x7F) == default_attribute) {
+        if (blink)
+            w.put("\x1b[0;5m");
+        else
+            w.put("\x1b[m");
+        return static_cast<size_t>(w.p - out);
+    }
+    int fg = attribute & 0x0F;
+    int bg = (attribute >> 4) & 0x07;
+    w.put("\x1b[0;");
+    w.number((fg & 8 ? 90 : 30) + ansi_colour(fg & 7));
+    w.put(';');
+    w.number(40 + ansi_colour(bg));
+    if (blink)
+        w.put(";5");
+    w.put('m');
+    return static_cast<size_t>(w.p - out);
+}
+
+size_t tty_render(tty_view& view, const console_state& model, const tty_flush& flush, char* out)
+{
+    writer w{out};
+    int rows = flush.rows < con_screen_height ? flush.rows : con_screen_height;
+    int columns = flush.columns < con_screen_width ? flush.columns : con_screen_width;
+    if (rows < 0)
+        rows = 0;
+    if (columns < 0)
+        columns = 0;
+
+    if (flush.rows != view.rows || flush.columns != view.columns) {
+        // A resized terminal may have moved the cursor and, reflowing its
+        // lines, the cells: paint everything again.
+        view.rows = flush.rows;
+        view.columns = flush.columns;
+        view.known_rows = 0;
+        view.known_columns = 0;
+        view.row = 0;
+        view.column = 0;
+    }
+    if (!view.wrap_off) {
+        w.put("\x1b[?7l");
+        view.wrap_off = true;
+    }
+    if (model.shape == cursor_shape::hidden && !view.cursor_hidden) {
+        w.put("\x1b[?25l");
+        view.cursor_hidden = true;
+    }
+    if (flush.clear) {
+        // The terminal clears in its current background: reset it first, so
+        // the cleared terminal shows blanks in the default colours.
+        if (flush.colour && view.attribute != default_attribute)
+            set_attribute(w, view, default_attribute);
+        w.put("\x1b[H\x1b[2J");
+        for (auto& row : view.shown)
+            for (auto& each : row)
+                each = cell{' ', default_attribute};
+        view.known_rows = con_screen_height;
+        view.known_columns = con_screen_width;
+        view.row = 1;
+        view.column = 1;
+    }
+
+    for (int r = 1; r <= rows; ++r) {
+        const cell* model_row = model.screen[r - 1];
+        cell* shown_row = view.shown[r - 1];
+        int known_columns = r <= view.known_rows ? view.known_columns : 0;
+        for (int c = 1; c <= columns; ++c) {
+            const cell& want = model_row[c - 1];
+            if (c <= known_columns &&
+                (flush.colour ? shown_row[c - 1] == want : shown_row[c - 1].ch == want.ch))
+                continue;
+            if (!(view.row == r && view.column > 0 && view.column < c &&
+                  fill_gap(w, view, model_row, c, flush.colour)))
+                move_to(w, view, r, c);
+            if (flush.colour)
+                set_attribute(w, view, want.attr);
+            w.glyph(want.ch);
+            shown_row[c - 1] = want;
+            if (c < flush.columns) {
+                view.column = c + 1;
+            } else {
+                // At the right margin with autowrap off the cursor stays put
+                // on some terminals and not on others: take it as unknown.
+                view.row = 0;
+                view.column = 0;
+            }
+        }
+    }
+    view.known_rows = rows;
+    view.known_columns = columns;
+
+    bool visible = model.shape != cursor_shape::hidden;
+    if ((visible || flush.final) && rows > 0 && columns > 0) {
+        int row = model.win_top + model.cur_y - 1;
+        int column = model.win_left + model.cur_x - 1;
+        move_to(w, view, row < rows ? row : rows, column < columns ? column : columns);
+    }
+    if (visible) {
+        bool block = model.shape == cursor_shape::block;
+        if (view.block != block) {
+            if (block)
+                w.put("\x1b[2 q");
+            else
+                w.put("\x1b[0 q");
+            view.block = block;
+        }
+        if (view.cursor_hidden) {
+            w.put("\x1b[?25h");
+            view.cursor_hidden = false;
+        }
+    }
+    if (flush.bell)
+        w.put('\a');
+    return static_cast<size_t>(w.p - out);
+}
+
+void render_text(const console_state& model, std::string& out)
+{
+    out.clear();
+    size_t blank_rows = 0;
+    for (const auto& row : model.screen) {
+        int end = con_screen_width;
+        while (end > 0 && is_blank(row[end - 1].ch))
+            --end;
+        if (end == 0) {
+            ++blank_rows;
+            continue;
+        }
+        out.append(blank_rows, '\n');
+        blank_rows = 0;
+        for (int c = 0; c < end; ++c)
+            out += cp437_utf8[row[c].ch];
+        out += '\n';
+    }
+}
+
+void render_ansi(const console_state& model, std::string& out)
+{
+    out.clear();
+    // A blank in the default colours looks like no cell at all.
+    auto empty = [](const cell& each) {
+        return is_blank(each.ch) && (each.attr & 0x7F) == default_attribute;
+    };
+    size_t blank_rows = 0;
+    char sgr[16];
+    for (const auto& row : model.screen) {
+        int end = con_screen_width;
+        while (end > 0 && empty(row[end - 1]))
+            --end;
+        if (end == 0) {
+            ++blank_rows;
+            continue;
+        }
+        out.append(blank_rows, '\n');
+        blank_rows = 0;
+        int attribute = default_attribute;
+        for (int c = 0; c < end; ++c) {
+            if (row[c].attr != attribute) {
+                attribute = row[c].attr;
+                out.append(sgr, sgr_for(attribute, sgr));
+            }
+            out += cp437_utf8[row[c].ch];
+        }
+        if (attribute != default_attribute)
+            out += "\x1b[m";
+        out += '\n';
+    }
+}

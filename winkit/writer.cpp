@@ -1,7 +1,6 @@
 // The window line writers: colour-coded, plain and shaded text placed on a
 // row of a window's image, and copied to the screen when the window is shown.
 #include <cstdarg>
-#include <cstdio>
 
 #include "winkit/text_rules.h"
 
@@ -9,13 +8,6 @@ namespace {
 
 constexpr uint8_t shade_character = 176;
 constexpr uint8_t shade_attribute = 14;
-
-void vformat(char (&buffer)[100], const char* format, va_list args)
-{
-    // Longer texts are cut at 99 characters.
-    if (std::vsnprintf(buffer, sizeof buffer, format, args) < 0)
-        buffer[0] = '\0';
-}
 
 }  // namespace
 
@@ -65,10 +57,10 @@ void win_puts(text_window& win, int16_t col, int16_t row, int16_t bg, int16_t fg
 void win_printf(text_window& win, int16_t col, int16_t row, int16_t bg, int16_t fg,
                 const char* format, ...)
 {
-    char buffer[100];
+    format_buffer buffer;
     va_list args;
     va_start(args, format);
-    vformat(buffer, format, args);
+    format_text(buffer, format, args);
     va_end(args);
     write_window_line(win, col, row, bg, fg, buffer, text_kind::coded);
 }
@@ -82,10 +74,10 @@ void win_puts_plain(text_window& win, int16_t col, int16_t row, int16_t bg, int1
 void win_printf_plain(text_window& win, int16_t col, int16_t row, int16_t bg, int16_t fg,
                       const char* format, ...)
 {
-    char buffer[100];
+    format_buffer buffer;
     va_list args;
     va_start(args, format);
-    vformat(buffer, format, args);
+    format_text(buffer, format, args);
     va_end(args);
     write_window_line(win, col, row, bg, fg, buffer, text_kind::plain);
 }

@@ -1,0 +1,56 @@
+// The bytes each renderer sends, built from the console model without any
+// I/O: the tty renderer's diff of one flush against what the terminal shows,
+// and the final screens of the text and ansi renderers.  terminal.cpp writes
+// them to a file descriptor; tests compare them byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/console.h"
+
+// What the terminal shows, as far as the tty renderer knows.
+struct tty_view {
+    cell shown[con_screen_height][con_screen_width];
+    // The top-left area whose cells `shown` holds; cells outside it are
+    // unknown and are drawn whatever they hold.
+    int known_rows = 0, known_columns = 0;
+    int row = 0, column = 0;  // the terminal's cursor, 1-based; 0: unknown
+    int rows = 0, columns = 0;  // the terminal's size at the last flush
+    int attribute = -1;       // the attribute the terminal draws in; -1: unknown
+    bool wrap_off = false;    // autowrap turned off by us
+    bool cursor_hidden = false;
+    bool block = false;       // DECSCUSR block set (else the terminal's own shape)
+    bool attribute_set = false;  // SGR ever sent: the end must reset it
+};
+
+struct tty_flush {
+    int rows = con_screen_height, columns = con_screen_width;  // terminal size
+    bool colour = true;   // false under NO_COLOR: no SGR at all
+    bool clear = false;   // the whole screen was cleared since the last flush
+    bool bell = false;    // a tone was struck since the last flush
+    bool final = false;   // the last flush: the cursor is placed even when hidden
+};
+
+// The most bytes one tty flush can take: per cell at most a cursor move
+// (8), an SGR (12) and a glyph (3), plus the modes before and after.
+inline constexpr size_t tty_flush_capacity = con_screen_width * con_screen_height * 24 + 256;
+
+// Appends to out (room for tty_flush_capacity bytes) what brings the
+// terminal from `view` to `model` and updates `view`; returns the count.
+size_t tty_render(tty_view& view, const console_state& model, const tty_flush& flush, char* out);
+
+// The SGR sequence that selects attribute, as the tty and ansi renderers
+// send it; returns its length (at most 12).  Attribute 0x07 is the
+// terminal's default colours (a bare reset), so the screen outside windows
+// follows the user's own theme; every other attribute is reset and then
+// given both colours.
+size_t sgr_for(int attribute, char* out);
+
+// The final screen as UTF-8 text: trailing blanks of each row and trailing
+// blank rows dropped, each row ending in a newline.
+void render_text(const console_state& model, std::string& out);
+
+// The final screen with SGR colours, one line per row, each line ending in
+// the default colours; trailing default blanks and blank rows dropped.
+void render_ansi(const console_state& model, std::string& out);
