@@ -4,24 +4,12 @@
 #include <cstring>
 
 #include "platform/system.h"
+#include "winkit/frames.h"
 #include "winkit/text_window.h"
 
 namespace {
 
 constexpr uint8_t full_block = 219;
-
-struct box_frame {
-    uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
-};
-
-constexpr box_frame single_box{218, 196, 191, 179, 192, 217};
-constexpr box_frame double_box{201, 205, 187, 186, 200, 188};
-constexpr box_frame blank_box{32, 32, 32, 32, 32, 32};
-
-const box_frame& box_frame_for(int style)
-{
-    return style == 1 ? single_box : style == 2 ? double_box : blank_box;
-}
 
 cell* snapshot_cells = nullptr;
 
@@ -42,7 +30,7 @@ char* repeat(char* out, uint8_t ch, int count)
 // largest text scr_box writes, so its buffer serves the shadow runs too.
 uint32_t box_text_size(int w, int h) { return static_cast<uint32_t>(h * (w + 2) + 1); }
 
-void compose_box(char* out, int w, int h, const box_frame& f)
+void compose_box(char* out, int w, int h, const frame_set& f)
 {
     for (int r = 1; r <= h; ++r) {
         const bool first = r == 1, last = r == h && h >= 2;
@@ -100,7 +88,7 @@ int16_t scr_box(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_
         con_printf("Error Mallocing\n");
         sys_exit(1);
     }
-    compose_box(text, w, h, box_frame_for(style));
+    compose_box(text, w, h, frame_for(style));
     con_wrap_step = 0;
     con_puts(text);
 

@@ -2,22 +2,10 @@
 // screen, showing it, hiding it and releasing its buffers.
 #include "platform/system.h"
 #include "winkit/text_window.h"
+#include "winkit/frames.h"
 #include "winkit/window_geometry.h"
 
 namespace {
-
-struct frame_set {
-    uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
-};
-
-constexpr frame_set single_frame{218, 196, 191, 179, 192, 217};
-constexpr frame_set double_frame{201, 205, 187, 186, 200, 188};
-constexpr frame_set blank_frame{32, 32, 32, 32, 32, 32};
-
-const frame_set& frame_for(int16_t style)
-{
-    return style == 1 ? single_frame : style == 2 ? double_frame : blank_frame;
-}
 
 void fill_row(cell* first, uint8_t left, uint8_t middle, uint8_t right, int width, uint8_t attr)
 {
