@@ -99,6 +99,9 @@ protected:
         if (with_pid)
             program = "sh -c " + shell_quoted("echo $$ > pid; exec " + program);
         std::string script = "cd " + shell_quoted(scratch) + "\n";
+        // The script outlives a Ctrl-C meant for the program: a handler, not
+        // an ignored signal, so the program itself gets the default.
+        script += "trap 'true' INT\n";
         script += "stty -g > before\n";
         script += "echo the shell was here\n";
         script += program + "\n";
@@ -209,19 +212,59 @@ TEST_F(TerminalE2e, TypedDateEntryReadsKeysFromTheTerminal)
     EXPECT_EQ(file("after"), file("before"));
 }
 
-TEST_F(TerminalE2e, SigtermWhileWaitingForAKeyRestoresTheTerminalAndEndsByIt)
+TEST_F(TerminalE2e, OutOfRangeMonthAndDayWarnAndAskAgain)
 {
+    start("/I");
+    type_at(35, 9, "13\r");
+    ASSERT_TRUE(eventually([&] { return screen()[9].find("Month Must") != std::string::npos; }));
+    EXPECT_EQ(picture(28, 10, 52, 10), "Month Must Be From 1 - 12");
+    type_at(35, 9, "13\x1b[D2\r");
+    type_at(40, 9, "32\r");
+    // The warning comes first, with its tones; then the line is redrawn.
+    const char* redrawn =
+        "║         12 - __ - __         ║\n"
+        "║   Day Must Be From 1 - 31    ║";
+    EXPECT_TRUE(eventually([&] { return picture(25, 9, 56, 10) == redrawn; }))
+        << picture(25, 9, 56, 10);
+    type_at(40, 9, "25\r");
+    type_at(45, 9, "95\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+}
+
+// Each ending signal, sent while the program waits for a key, and Ctrl-C
+// typed at that moment (0 stands for it).
+class TerminalSignals : public TerminalE2e, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminalSignals, WhileWaitingForAKeyRestoreTheTerminalAndEndTheRunByThatSignal)
+{
+    const int signal = GetParam() == 0 ? SIGINT : GetParam();
     start("/I", true);
     ASSERT_TRUE(eventually([&] { return waiting_for_key(); }));
-    std::string pid = file("pid");
-    ASSERT_FALSE(pid.empty());
-    kill(std::stoi(pid), SIGTERM);
+    if (GetParam() == 0) {
+        tmux("send-keys -t t C-c");
+    } else {
+        std::string pid = file("pid");
+        ASSERT_FALSE(pid.empty());
+        kill(std::stoi(pid), signal);
+    }
     ASSERT_TRUE(finished());
-    EXPECT_EQ(file("status"), std::to_string(128 + SIGTERM) + "\n");
+    EXPECT_EQ(file("status"), std::to_string(128 + signal) + "\n");
     EXPECT_EQ(file("after"), file("before"));
     EXPECT_EQ(pane("#{cursor_flag},#{wrap_flag}"), "1,1\n");
     EXPECT_NE(screen()[5].find("Please Enter The Date"), std::string::npos)
         << "what was drawn stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, TerminalSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             switch (info.param) {
+                             case SIGINT: return std::string("Sigint");
+                             case SIGTERM: return std::string("Sigterm");
+                             case SIGHUP: return std::string("Sighup");
+                             default: return std::string("CtrlC");
+                             }
+                         });
 
 }  // namespace
