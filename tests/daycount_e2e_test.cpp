@@ -1,6 +1,8 @@
 // The built program run as a user runs it, through the text screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/run_binary.h"
 
 namespace {
@@ -88,19 +90,53 @@ TEST(DayCountProgram, AfterTheYear2038)
     EXPECT_NE(r.out.find(" 19418 "), std::string::npos);
 }
 
-TEST(DayCountProgram, RunsCleanUnderValgrind)
+// Every mode of the program under memcheck: no invalid access, no leak.
+TEST(DayCountProgram, EveryModeRunsCleanUnderValgrind)
 {
 #ifdef DAYCOUNT_SANITIZED
     GTEST_SKIP() << "a sanitized binary does not run under valgrind";
 #endif
     if (system("valgrind --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "valgrind is not installed";
-    run_result r = run_daycount({.args = {"12-25-95"},
-                                 .env = {"GTPATH=/tmp"},
-                                 .wrapper = {"valgrind", "-q", "--error-exitcode=99",
-                                             "--leak-check=full", "--errors-for-leak-kinds=definite"}});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, result_screen);
+    std::string scratch = make_scratch_dir();
+    std::string drive = scratch + "/d";
+    std::filesystem::create_directories(drive + "/mailin");
+    write_file(drive + "/mailin/f3600123.e01", "");
+    struct mode_case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string clock;
+        bool with_gtpath;
+        int status;
+    };
+    for (const mode_case& c : {
+             mode_case{{"12-25-95"}, "", "", true, 0},
+             mode_case{{}, "", "1996-12-25 12:00:00", true, 0},
+             mode_case{{"/SE:TODAY"}, "", "", true, 0},
+             mode_case{{"/I"}, "13\n12\n32\n25\n95\n", "", true, 0},
+             mode_case{{"/I"}, "12\n", "", true, 2},
+             mode_case{{"E01/123"}, "", "1996-12-25 12:00:00", true, 0},
+             mode_case{{"E02/999"}, "", "", true, 0},
+             mode_case{{"02-30-96"}, "", "", true, 2},
+             mode_case{{"/SE:A|B"}, "", "", true, 2},
+             mode_case{{}, "", "1980-01-01 10:00:00", true, 0},
+             mode_case{{}, "", "", false, 1},
+         }) {
+        std::vector<std::string> env = {"DAYCOUNT_DRIVE_D=" + drive, "TZ=UTC"};
+        if (c.with_gtpath)
+            env.push_back("GTPATH=" + scratch);
+        run_result r = run_daycount({.args = c.args,
+                                     .env = env,
+                                     .input = c.input,
+                                     .fake_clock = c.clock,
+                                     .wrapper = {"valgrind", "-q", "--error-exitcode=99",
+                                                 "--leak-check=full",
+                                                 "--errors-for-leak-kinds=definite,indirect"}});
+        std::string name = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(r.status, c.status) << name << "\n" << r.err;
+        EXPECT_EQ(r.err.find("=="), std::string::npos) << name << "\n" << r.err;
+    }
+    remove_tree(scratch);
 }
 
 }  // namespace
