@@ -91,9 +91,10 @@ protected:
 
     // Runs the program in the pane as a user would, bracketed by the
     // terminal's settings; its status and the settings land in files.
-    void start(const std::string& arguments, bool with_pid = false)
+    void start(const std::string& arguments, bool with_pid = false, int width = 80,
+               int height = 25, const std::string& environment = "")
     {
-        std::string program = "env -u DAYCOUNT_CONSOLE -u NO_COLOR GTPATH=" +
+        std::string program = "env -u DAYCOUNT_CONSOLE -u NO_COLOR " + environment + " GTPATH=" +
                               shell_quoted(scratch) + " " + shell_quoted(DAYCOUNT_BINARY) + " " +
                               arguments;
         if (with_pid)
@@ -111,7 +112,8 @@ protected:
         script += "exec sleep 600\n";
         write_file(scratch + "/run.sh", script);
         std::string run = "sh " + shell_quoted(scratch + "/run.sh");
-        tmux("new-session -d -x 80 -y 25 -s t " + shell_quoted(run));
+        tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
+             " -s t " + shell_quoted(run));
     }
     bool finished()
     {
@@ -231,6 +233,44 @@ TEST_F(TerminalE2e, OutOfRangeMonthAndDayWarnAndAskAgain)
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
     EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+}
+
+TEST_F(TerminalE2e, NarrowTerminalClipsWithoutWrappingOrScrolling)
+{
+    start("12-25-95", false, 50, 24);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(picture(1, 5, 50, 12),
+              "                        ╔═════════════════════════\n"
+              "                        ║        Calender Date    \n"
+              "                        ║      Monday  12-25-1995 \n"
+              "                        ║                         \n"
+              "                        ║         Netmail Day     \n"
+              "                        ║             3280        \n"
+              "                        ╚═V2.0═════════════════ZUR\n"
+              "                           ███████████████████████");
+    EXPECT_EQ(screen()[12], "") << "a row wrapped onto the next";
+    EXPECT_EQ(pane("#{cursor_x},#{cursor_y},#{wrap_flag}"), "0,21,1\n");
+}
+
+TEST_F(TerminalE2e, NoColorDrawsWithoutColourSequences)
+{
+    start("12-25-95", false, 80, 25, "NO_COLOR=1");
+    ASSERT_TRUE(finished());
+    std::string with_attributes = tmux("capture-pane -p -e -t t");
+    EXPECT_EQ(with_attributes.find("\x1b["), std::string::npos) << with_attributes;
+    EXPECT_NE(with_attributes.find("Netmail Day"), std::string::npos);
+}
+
+TEST_F(TerminalE2e, ColoursAreWhiteOnBlueWithAGreyShadow)
+{
+    start("12-25-95");
+    ASSERT_TRUE(finished());
+    std::string with_attributes = tmux("capture-pane -p -e -t t -S 5 -E 5");
+    // Row 6: the frame in bright white on blue, then the shadow in dark grey.
+    EXPECT_NE(with_attributes.find("97"), std::string::npos) << with_attributes;
+    EXPECT_NE(with_attributes.find("44"), std::string::npos) << with_attributes;
+    EXPECT_NE(with_attributes.find("90"), std::string::npos) << with_attributes;
 }
 
 // Each ending signal, sent while the program waits for a key, and Ctrl-C
