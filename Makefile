@@ -46,6 +46,15 @@ install: build/release/daycount
 package: build/release/daycount
 	cd build/release && cpack -G DEB
 
+# Builds daycount and the benchmarks in build/bench, runs kit_bench (the kit
+# and the tty renderer beside ncurses), then bench/run_cost.sh (whole-run
+# instruction counts beside /bin/true, date and dialog; terminal bytes).
+bench:
+	cmake -S . -B build/bench -DDAYCOUNT_BENCH=ON -DDAYCOUNT_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/bench -j $(JOBS) --target daycount kit_bench
+	./build/bench/bench/kit_bench
+	bench/run_cost.sh build/bench/daycount
+
 # Builds the libFuzzer targets (clang) in build/fuzz and runs each for
 # FUZZ_SECONDS (default 60); findings go to build/fuzz/findings/ and fail.
 FUZZ_SECONDS ?= 60

@@ -17,6 +17,17 @@ char weekday_names[7][10];
 char day_variable[day_variable_size];
 bool write_batch;
 
+// A text copied into a fixed buffer, cut to fit and always terminated.
+template <size_t size>
+void copy_text(char (&to)[size], const char* text)
+{
+    size_t length = std::strlen(text);
+    if (length > size - 1)
+        length = size - 1;
+    std::memcpy(to, text, length);
+    to[length] = '\0';
+}
+
 bool starts_with(const char* text, const char* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -150,8 +161,8 @@ int daycount_main(int argc, char** argv)
     static constexpr const char* names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
     for (int i = 0; i < 7; ++i)
-        std::snprintf(weekday_names[i], sizeof weekday_names[i], "%s", names[i]);
-    std::snprintf(day_variable, sizeof day_variable, "%s", "NMAIL$");
+        copy_text(weekday_names[i], names[i]);
+    copy_text(day_variable, "NMAIL$");
     write_batch = false;
 
     sys_at_exit(restore_at_exit);
@@ -172,7 +183,7 @@ int daycount_main(int argc, char** argv)
                                "(At Most 29)\n\r");
                     sys_exit(exit_bad_command_line);
                 }
-                std::snprintf(day_variable, sizeof day_variable, "%s", arg + 4);
+                copy_text(day_variable, arg + 4);
             }
         } else if (starts_with(arg, "/I") || starts_with(arg, "-I")) {
             enter_date();

@@ -12,12 +12,23 @@ int64_t date_offset_days = 0;  // what sys_set_date moved the date by
 
 wall_clock host_wall_clock()
 {
+    // localtime_r reads the host's zone once per process, so a second always
+    // converts to the same wall time: the run's many clock readings convert
+    // once per second.
+    static bool converted = false;
+    static time_t converted_second;
+    static wall_clock converted_wall;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
+    if (!converted || now.tv_sec != converted_second) {
+        tm local{};
+        localtime_r(&now.tv_sec, &local);
+        converted_wall = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour,        local.tm_min,     local.tm_sec};
+        converted_second = now.tv_sec;
+        converted = true;
+    }
+    return converted_wall;
 }
 
 wall_clock read_wall_clock() { return wall_source ? wall_source() : host_wall_clock(); }

@@ -4,6 +4,7 @@
 #include "platform/render_bytes.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -11,20 +12,45 @@
 
 namespace {
 
-constexpr std::array<uint8_t, 256> glyph_length = [] {
-    std::array<uint8_t, 256> lengths{};
+// Each glyph's UTF-8 bytes padded to four: one fixed-size copy puts any
+// glyph, and its length moves the output on.  Every output buffer therefore
+// keeps three bytes of room past its last glyph.  Eight bytes to an entry, so
+// that finding one is a shift.
+struct alignas(8) padded_glyph {
+    char bytes[4];
+    uint8_t length;
+};
+constexpr std::array<padded_glyph, 256> glyphs = [] {
+    std::array<padded_glyph, 256> table{};
     for (int i = 0; i < 256; ++i) {
         uint8_t n = 0;
-        while (cp437_utf8[i][n])
-            ++n;
-        lengths[i] = n;
+        for (; cp437_utf8[i][n]; ++n)
+            table[i].bytes[n] = cp437_utf8[i][n];
+        table[i].length = n;
     }
-    return lengths;
+    return table;
 }();
 
 constexpr uint8_t default_attribute = 0x07;
 
 bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
+
+// Whether a row is all blanks in the default colours, as most rows of a final
+// screen are: compared four cells at a time.
+bool default_blank_row(const cell* row)
+{
+    constexpr cell blank{' ', default_attribute};
+    constexpr auto four_blanks =
+        std::bit_cast<uint64_t>(std::array<cell, 4>{blank, blank, blank, blank});
+    static_assert(con_screen_width % 4 == 0);
+    uint64_t differ = 0;  // no early exit: the loop vectorises
+    for (int c = 0; c < con_screen_width; c += 4) {
+        uint64_t four;
+        std::memcpy(&four, row + c, sizeof four);
+        differ |= four ^ four_blanks;
+    }
+    return differ == 0;
+}
 
 struct writer {
     char* p;
@@ -47,7 +73,11 @@ struct writer {
             put(static_cast<char>('0' + n / 10 % 10));
         put(static_cast<char>('0' + n % 10));
     }
-    void glyph(uint8_t ch) { put(cp437_utf8[ch], glyph_length[ch]); }
+    void glyph(uint8_t ch)
+    {
+        std::memcpy(p, glyphs[ch].bytes, sizeof glyphs[ch].bytes);
+        p += glyphs[ch].length;
+    }
 };
 
 int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
@@ -84,10 +114,8 @@ void cup(writer& w, int row, int column)
 }
 
 // Moves the terminal's cursor to (row, column) by the shortest sequence.
-void move_to(writer& w, tty_view& view, int row, int column)
+void move_cursor(writer& w, tty_view& view, int row, int column)
 {
-    if (view.row == row && view.column == column)
-        return;
     enum { by_cup, by_cr, by_right, by_left, by_down, by_up } how = by_cup;
     int best = cup_length(row, column);
     auto consider = [&](decltype(how) option, int length) {
@@ -122,6 +150,13 @@ void move_to(writer& w, tty_view& view, int row, int column)
     view.column = column;
 }
 
+// The same, where most calls find the cursor in place already.
+void move_to(writer& w, tty_view& view, int row, int column)
+{
+    if (view.row != row || view.column != column)
+        move_cursor(w, view, row, column);
+}
+
 void set_attribute(writer& w, tty_view& view, uint8_t attribute)
 {
     if (view.attribute == attribute)
@@ -142,7 +177,7 @@ bool fill_gap(writer& w, tty_view& view, const cell* row_cells, int column, bool
         const cell& each = row_cells[c - 1];
         if (colour && each.attr != view.attribute)
             return false;
-        length += glyph_length[each.ch];
+        length += glyphs[each.ch].length;
         if (length > limit)
             return false;
     }
@@ -220,14 +255,27 @@ size_t tty_render(tty_view& view, const console_state& model, const tty_flush& f
         view.column = 1;
     }
 
+    auto shows = [&flush](const cell& shown, const cell& want) {
+        return flush.colour ? shown == want : shown.ch == want.ch;
+    };
     for (int r = 1; r <= rows; ++r) {
         const cell* model_row = model.screen[r - 1];
         cell* shown_row = view.shown[r - 1];
         int known_columns = r <= view.known_rows ? view.known_columns : 0;
-        for (int c = 1; c <= columns; ++c) {
+        // On a row the terminal shows whole, only the span from the first to
+        // the last cell it does not show yet is walked; most rows have none.
+        int first = 1, last = columns;
+        if (known_columns >= columns) {
+            if (flush.colour && std::memcmp(shown_row, model_row, sizeof(cell) * columns) == 0)
+                continue;
+            while (first <= last && shows(shown_row[first - 1], model_row[first - 1]))
+                ++first;
+            while (last >= first && shows(shown_row[last - 1], model_row[last - 1]))
+                --last;
+        }
+        for (int c = first; c <= last; ++c) {
             const cell& want = model_row[c - 1];
-            if (c <= known_columns &&
-                (flush.colour ? shown_row[c - 1] == want : shown_row[c - 1].ch == want.ch))
+            if (c <= known_columns && shows(shown_row[c - 1], want))
                 continue;
             if (!(view.row == r && view.column > 0 && view.column < c &&
                   fill_gap(w, view, model_row, c, flush.colour)))
@@ -274,12 +322,18 @@ size_t tty_render(tty_view& view, const console_state& model, const tty_flush& f
     return static_cast<size_t>(w.p - out);
 }
 
+// The most bytes one row of the final screens takes: per cell an SGR (12)
+// and a glyph (3), the closing reset and newline, and the glyph copy's room.
+constexpr size_t row_capacity = con_screen_width * (12 + 3) + 8;
+
 void render_text(const console_state& model, std::string& out)
 {
     out.clear();
+    out.reserve(con_screen_height * (con_screen_width * 3 + 1));  // the whole screen, one block
     size_t blank_rows = 0;
+    char line[row_capacity];
     for (const auto& row : model.screen) {
-        int end = con_screen_width;
+        int end = default_blank_row(row) ? 0 : con_screen_width;
         while (end > 0 && is_blank(row[end - 1].ch))
             --end;
         if (end == 0) {
@@ -288,9 +342,11 @@ void render_text(const console_state& model, std::string& out)
         }
         out.append(blank_rows, '\n');
         blank_rows = 0;
+        writer w{line};
         for (int c = 0; c < end; ++c)
-            out += cp437_utf8[row[c].ch];
-        out += '\n';
+            w.glyph(row[c].ch);
+        w.put('\n');
+        out.append(line, static_cast<size_t>(w.p - line));
     }
 }
 
@@ -302,9 +358,9 @@ void render_ansi(const console_state& model, std::string& out)
         return is_blank(each.ch) && (each.attr & 0x7F) == default_attribute;
     };
     size_t blank_rows = 0;
-    char sgr[16];
+    char line[row_capacity];
     for (const auto& row : model.screen) {
-        int end = con_screen_width;
+        int end = default_blank_row(row) ? 0 : con_screen_width;
         while (end > 0 && empty(row[end - 1]))
             --end;
         if (end == 0) {
@@ -313,16 +369,18 @@ void render_ansi(const console_state& model, std::string& out)
         }
         out.append(blank_rows, '\n');
         blank_rows = 0;
+        writer w{line};
         int attribute = default_attribute;
         for (int c = 0; c < end; ++c) {
             if (row[c].attr != attribute) {
                 attribute = row[c].attr;
-                out.append(sgr, sgr_for(attribute, sgr));
+                w.p += sgr_for(attribute, w.p);
             }
-            out += cp437_utf8[row[c].ch];
+            w.glyph(row[c].ch);
         }
         if (attribute != default_attribute)
-            out += "\x1b[m";
-        out += '\n';
+            w.put("\x1b[m");
+        w.put('\n');
+        out.append(line, static_cast<size_t>(w.p - line));
     }
 }
