@@ -297,6 +297,34 @@ TEST_P(TerminalSignals, WhileWaitingForAKeyRestoreTheTerminalAndEndTheRunByThatS
         << "what was drawn stays";
 }
 
+// The clock warning waits twice for 150 ms; the signal lands in such a wait.
+TEST_P(TerminalSignals, DuringASpeakerDelayRestoreTheTerminalAndEndTheRunByThatSignal)
+{
+    const int signal = GetParam() == 0 ? SIGINT : GetParam();
+    start("", true, 80, 25,
+          std::string("TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") +
+              FAKE_CLOCK_LIBRARY + " FAKE_CLOCK=" + shell_quoted("1980-01-01 10:00:00"));
+    std::string pid;
+    ASSERT_TRUE(eventually([&] { return !(pid = file("pid")).empty(); }));
+    pid.erase(pid.find_last_not_of('\n') + 1);
+    // Sleeping in clock_nanosleep (system call 230) means: in a delay.
+    auto in_delay = [&] {
+        std::string call = read_file("/proc/" + pid + "/syscall");
+        return call.compare(0, 4, "230 ") == 0;
+    };
+    ASSERT_TRUE(eventually(in_delay)) << "the run never reached a speaker delay";
+    if (GetParam() == 0)
+        tmux("send-keys -t t C-c");
+    else
+        kill(std::stoi(pid), signal);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), std::to_string(128 + signal) + "\n");
+    EXPECT_EQ(file("after"), file("before"));
+    EXPECT_EQ(pane("#{cursor_flag},#{wrap_flag}"), "1,1\n");
+    EXPECT_NE(screen()[6].find("Your Computer's Date Is"), std::string::npos)
+        << "the warning drawn before the delay stays";
+}
+
 INSTANTIATE_TEST_SUITE_P(Each, TerminalSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP, 0),
                          [](const ::testing::TestParamInfo<int>& info) {
                              switch (info.param) {
