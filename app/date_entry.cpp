@@ -1,8 +1,7 @@
 // Interactive date entry: month, day and year typed into a magenta window,
 // one two-character field at a time, then put on the clock.
-#include <cstdio>
-
 #include "app/day_state.h"
+#include "app/scan.h"
 #include "platform/console.h"
 #include "winkit/text_window.h"
 
@@ -17,7 +16,6 @@ int16_t read_field(text_window& win, int x)
     char buffer[2 + 3];
     buffer[0] = 3;
     con_goto(x, field_row);
-    int value = 0;
     const char* text = con_read_line(buffer);
     if (!text) {
         leave_on_screen(win);
@@ -26,7 +24,8 @@ int16_t read_field(text_window& win, int x)
         con_printf("Date entry ended before a date was typed\n\r");
         sys_exit(exit_bad_command_line);
     }
-    if (std::sscanf(text, "%2d", &value) != 1)
+    long value = 0;
+    if (scan_number(text, 2, value) != 1)
         value = 0;
     win_clear_line(win, 5, magenta);
     return static_cast<int16_t>(value);

@@ -1,9 +1,9 @@
 // The utility's spine: start-up, the dispatch on the first argument, the
 // netmail day of the clock's date, the clock check and the result window.
-#include <cstdio>
 #include <cstring>
 
 #include "app/day_state.h"
+#include "app/scan.h"
 #include "platform/console.h"
 #include "winkit/text_window.h"
 
@@ -13,19 +13,30 @@ namespace {
 
 constexpr int64_t days_1970_to_1987 = 6209;
 
-char weekday_names[7][10];
+constexpr const char* weekday_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
 char day_variable[day_variable_size];
 bool write_batch;
+
+// The string functions here are loops of our own: each library function a
+// run calls costs its first call a symbol look-up, more than these loops do.
+
+size_t length_of(const char* text)
+{
+    size_t length = 0;
+    while (text[length])
+        ++length;
+    return length;
+}
 
 // A text copied into a fixed buffer, cut to fit and always terminated.
 template <size_t size>
 void copy_text(char (&to)[size], const char* text)
 {
-    size_t length = std::strlen(text);
-    if (length > size - 1)
-        length = size - 1;
-    std::memcpy(to, text, length);
-    to[length] = '\0';
+    size_t i = 0;
+    for (; i < size - 1 && text[i]; ++i)
+        to[i] = text[i];
+    to[i] = '\0';
 }
 
 bool starts_with(const char* text, const char* prefix)
@@ -117,14 +128,15 @@ void resolve_host_dir()
         con_printf("\n\rGTPATH Environment Variable Not Set\n\r");
         sys_exit(1);
     }
-    size_t length = std::strlen(value);
+    size_t length = length_of(value);
     bool has_backslash = length > 0 && value[length - 1] == '\\';
     auto* dir = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(length + 2)));
     if (!dir) {
         con_printf("\n\rNot Enough Memory\n\r");
         sys_exit(1);
     }
-    std::memcpy(dir, value, length);
+    for (size_t i = 0; i <= length; ++i)  // the terminator too
+        dir[i] = value[i];
     if (!has_backslash)
         dir[length++] = '\\';
     dir[length] = '\0';
@@ -158,10 +170,6 @@ void day_state_reset()
 
 int daycount_main(int argc, char** argv)
 {
-    static constexpr const char* names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                             "Thursday", "Friday", "Saturday"};
-    for (int i = 0; i < 7; ++i)
-        copy_text(weekday_names[i], names[i]);
     copy_text(day_variable, "NMAIL$");
     write_batch = false;
 
@@ -187,13 +195,13 @@ int daycount_main(int argc, char** argv)
             }
         } else if (starts_with(arg, "/I") || starts_with(arg, "-I")) {
             enter_date();
-        } else if (std::strlen(arg) >= 4 && arg[0] == 'E' && arg[3] == '/') {
+        } else if (arg[0] == 'E' && arg[1] && arg[2] && arg[3] == '/') {
             compute_netmail_day();
             check_echo_age(arg);
         } else {
             // Fields the text does not supply make the date invalid.
             int month = 0, day = 0, year = 0;
-            if (std::sscanf(arg, "%2d-%2d-%2d", &month, &day, &year) != 3)
+            if (scan_date(arg, month, day, year) != 3)
                 month = 0;
             put_date_on_clock(month, day, year);
         }

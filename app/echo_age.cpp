@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/day_state.h"
+#include "app/scan.h"
 #include "winkit/text_window.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool day_of_name(const char* name, int32_t& day)
     for (int i = 0; i < 4 && name[0] && name[i + 1]; ++i)
         digits[i] = name[i + 1];
     long value = 0;
-    if (std::sscanf(digits, "%4ld", &value) != 1)
+    if (scan_number(digits, 4, value) != 1)
         return false;
     day = static_cast<int32_t>(value);
     return true;

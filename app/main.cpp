@@ -9,5 +9,5 @@ int main(int argc, char** argv)
     if (daycount_info_argument(argc, argv, status))
         return status;
     con_open(con_choose_renderer());
-    sys_exit(daycount_main(argc, argv));
+    return sys_end_run(daycount_main(argc, argv));
 }

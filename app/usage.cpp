@@ -1,9 +1,6 @@
 // The informational arguments: usage and version, printed on standard output
 // before any screen is drawn and before GTPATH is looked up.
-#include <strings.h>
-
 #include <cstdio>
-#include <cstring>
 
 #include "app/day_state.h"
 
@@ -41,10 +38,24 @@ constexpr const char usage_text[] =
     "  3      the batch file could not be written\n"
     "  128+n  ended by signal n\n";
 
+// Equal, ASCII letters in any case (a byte above 0x7F only as itself, as
+// strcasecmp compares in the C locale).  Not strcasecmp: each library
+// function a run calls costs its first call a symbol look-up.
+bool same_in_any_case(const char* text, const char* lower)
+{
+    for (;; ++text, ++lower) {
+        char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
+        if (c != *lower)
+            return false;
+        if (c == '\0')
+            return true;
+    }
+}
+
 bool is_help(const char* arg)
 {
-    return strcasecmp(arg, "--help") == 0 || strcasecmp(arg, "-h") == 0 ||
-           std::strcmp(arg, "-?") == 0 || std::strcmp(arg, "/?") == 0;
+    return same_in_any_case(arg, "--help") || same_in_any_case(arg, "-h") ||
+           same_in_any_case(arg, "-?") || same_in_any_case(arg, "/?");
 }
 
 }  // namespace
@@ -54,7 +65,7 @@ bool daycount_info_argument(int argc, char** argv, int& status)
     if (argc < 2 || !argv[1])
         return false;
     const char* arg = argv[1];
-    if (strcasecmp(arg, "--version") == 0)
+    if (same_in_any_case(arg, "--version"))
         std::fputs("daycount " DAYCOUNT_VERSION "\n", stdout);
     else if (is_help(arg))
         std::fputs(usage_text, stdout);

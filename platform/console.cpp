@@ -12,7 +12,31 @@
 #include "platform/console_render.h"
 #include "platform/keys.h"
 
-console_state the_console;
+namespace {
+
+// The initial console, built by the compiler: the model is in place before
+// any code runs, with no start-up work.
+constexpr console_state initial_console()
+{
+    console_state c{};
+    for (auto& row : c.screen)
+        for (auto& each : row)
+            each = cell{' ', 0x07};
+    c.win_left = 1;
+    c.win_top = 1;
+    c.win_right = con_screen_width;
+    c.win_bottom = con_screen_height;
+    c.cur_x = 1;
+    c.cur_y = 1;
+    c.attribute = 0x07;
+    c.normal_attribute = 0x07;
+    c.shape = cursor_shape::normal;
+    return c;
+}
+
+}  // namespace
+
+constinit console_state the_console = initial_console();
 int16_t con_wrap_step = 1;
 
 namespace {
@@ -94,30 +118,12 @@ bool rect_on_screen(int left, int top, int right, int bottom)
 
 void console_reset()
 {
-    console_state& c = the_console;
-    for (auto& row : c.screen)
-        for (auto& each : row)
-            each = cell{' ', 0x07};
-    c.win_left = 1;
-    c.win_top = 1;
-    c.win_right = con_screen_width;
-    c.win_bottom = con_screen_height;
-    c.cur_x = 1;
-    c.cur_y = 1;
-    c.attribute = 0x07;
-    c.normal_attribute = 0x07;
-    c.shape = cursor_shape::normal;
-    c.speaker.clear();
+    the_console = initial_console();
     con_wrap_step = 1;
     current_key_source = nullptr;
     current_key_context = nullptr;
     key_input_reset();
 }
-
-namespace {
-// The console starts in its initial state before main runs.
-const bool console_ready = (console_reset(), true);
-}  // namespace
 
 void con_window(int left, int top, int right, int bottom)
 {

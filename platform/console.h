@@ -4,8 +4,8 @@
 // renderer (console_render.h) presents it on the terminal at flush points.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 inline constexpr int con_screen_width = 80;
 inline constexpr int con_screen_height = 25;
@@ -34,6 +34,30 @@ struct speaker_event {
     bool operator==(const speaker_event&) const = default;
 };
 
+// The speaker's events: size() counts them all, back() is the latest, and
+// begin()-end() are the first `capacity` of them (a run makes a handful).
+// Fixed storage, so the console needs no start-up work and no destructor.
+struct speaker_record {
+    static constexpr size_t capacity = 64;
+    speaker_event kept[capacity];
+    speaker_event latest;
+    size_t count;
+
+    void push_back(speaker_event event)
+    {
+        if (count < capacity)
+            kept[count] = event;
+        latest = event;
+        ++count;
+    }
+    void clear() { count = 0; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const speaker_event& back() const { return latest; }
+    const speaker_event* begin() const { return kept; }
+    const speaker_event* end() const { return kept + (count < capacity ? count : capacity); }
+};
+
 // The whole console state: one record, reset by console_reset().
 struct console_state {
     cell screen[con_screen_height][con_screen_width];
@@ -41,7 +65,7 @@ struct console_state {
     uint8_t cur_x, cur_y;  // relative
     uint8_t attribute, normal_attribute;
     cursor_shape shape;
-    std::vector<speaker_event> speaker;
+    speaker_record speaker;
 };
 
 extern console_state the_console;

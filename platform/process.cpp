@@ -47,7 +47,10 @@ void sys_report(const char* line)
         report[report_length++] = '\n';
 }
 
-void sys_exit(int status)
+namespace {
+
+// All that ends a run but the end of the process.
+void end_run(int status)
 {
     // Each routine runs once, even if it ends the run itself.
     while (routine_count > 0)
@@ -60,7 +63,20 @@ void sys_exit(int status)
     con_close();
     write_all(2, report, report_length);
     report_length = 0;
+}
+
+}  // namespace
+
+void sys_exit(int status)
+{
+    end_run(status);
     std::exit(status);
+}
+
+int sys_end_run(int status)
+{
+    end_run(status);
+    return status;
 }
 
 const char* sys_reported()

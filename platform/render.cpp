@@ -35,20 +35,34 @@ constexpr uint8_t default_attribute = 0x07;
 
 bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
 
+// Four cells as one 64-bit word, the final screens' unit of comparison.
+uint64_t four_cells(const cell* first)
+{
+    uint64_t four;
+    std::memcpy(&four, first, sizeof four);
+    return four;
+}
+constexpr uint64_t four_of(cell each)
+{
+    return std::bit_cast<uint64_t>(std::array<cell, 4>{each, each, each, each});
+}
+constexpr uint64_t character_mask = four_of(cell{0xFF, 0});  // the characters, not the attributes
+
+// Whether four cells hold spaces, whatever their attributes.
+bool spaces_at(const cell* first)
+{
+    return (four_cells(first) & character_mask) == four_of(cell{' ', 0});
+}
+
 // Whether a row is all blanks in the default colours, as most rows of a final
 // screen are: compared four cells at a time.
 bool default_blank_row(const cell* row)
 {
-    constexpr cell blank{' ', default_attribute};
-    constexpr auto four_blanks =
-        std::bit_cast<uint64_t>(std::array<cell, 4>{blank, blank, blank, blank});
+    constexpr uint64_t four_blanks = four_of(cell{' ', default_attribute});
     static_assert(con_screen_width % 4 == 0);
     uint64_t differ = 0;  // no early exit: the loop vectorises
-    for (int c = 0; c < con_screen_width; c += 4) {
-        uint64_t four;
-        std::memcpy(&four, row + c, sizeof four);
-        differ |= four ^ four_blanks;
-    }
+    for (int c = 0; c < con_screen_width; c += 4)
+        differ |= four_cells(row + c) ^ four_blanks;
     return differ == 0;
 }
 
@@ -322,54 +336,77 @@ size_t tty_render(tty_view& view, const console_state& model, const tty_flush& f
     return static_cast<size_t>(w.p - out);
 }
 
+// ---- the final screens -------------------------------------------------------
+
+namespace {
+
 // The most bytes one row of the final screens takes: per cell an SGR (12)
 // and a glyph (3), the closing reset and newline, and the glyph copy's room.
 constexpr size_t row_capacity = con_screen_width * (12 + 3) + 8;
 
+// A final screen is built here, then handed over in one piece.
+char final_bytes[con_screen_height * row_capacity];
+
+// Where a row's text ends: after its last cell that is not a blank.  Spaces
+// go four cells at a time, as the trailing blanks of a screen mostly are.
+int text_end(const cell* row)
+{
+    int end = con_screen_width;
+    while (end >= 4 && spaces_at(row + end - 4))
+        end -= 4;
+    while (end > 0 && is_blank(row[end - 1].ch))
+        --end;
+    return end;
+}
+
+// The rows as render_text and render_ansi put them: each row's bytes (from
+// put_row), a newline after each, and the trailing blank rows dropped.
+template <typename row_end, typename put_row>
+size_t final_screen(const console_state& model, row_end end_of, put_row put)
+{
+    writer w{final_bytes};
+    char* kept = final_bytes;  // the end of the last row that is not blank
+    for (const auto& row : model.screen) {
+        int end = default_blank_row(row) ? 0 : end_of(row);
+        if (end > 0) {
+            put(w, row, end);
+            kept = w.p + 1;
+        }
+        w.put('\n');
+    }
+    return static_cast<size_t>(kept - final_bytes);
+}
+
+}  // namespace
+
 void render_text(const console_state& model, std::string& out)
 {
-    out.clear();
-    out.reserve(con_screen_height * (con_screen_width * 3 + 1));  // the whole screen, one block
-    size_t blank_rows = 0;
-    char line[row_capacity];
-    for (const auto& row : model.screen) {
-        int end = default_blank_row(row) ? 0 : con_screen_width;
-        while (end > 0 && is_blank(row[end - 1].ch))
-            --end;
-        if (end == 0) {
-            ++blank_rows;
-            continue;
+    size_t length = final_screen(model, text_end, [](writer& w, const cell* row, int end) {
+        const cell* last = row + end;
+        for (const cell* each = row; each < last;) {
+            // Runs of spaces, the most of a screen, go four at a time.
+            if (each->ch == ' ' && last - each >= 4 && spaces_at(each)) {
+                w.put("    ");
+                each += 4;
+            } else {
+                w.glyph((each++)->ch);
+            }
         }
-        out.append(blank_rows, '\n');
-        blank_rows = 0;
-        writer w{line};
-        for (int c = 0; c < end; ++c)
-            w.glyph(row[c].ch);
-        w.put('\n');
-        out.append(line, static_cast<size_t>(w.p - line));
-    }
+    });
+    out.assign(final_bytes, length);
 }
 
 void render_ansi(const console_state& model, std::string& out)
 {
-    out.clear();
     // A blank in the default colours looks like no cell at all.
-    auto empty = [](const cell& each) {
-        return is_blank(each.ch) && (each.attr & 0x7F) == default_attribute;
-    };
-    size_t blank_rows = 0;
-    char line[row_capacity];
-    for (const auto& row : model.screen) {
-        int end = default_blank_row(row) ? 0 : con_screen_width;
-        while (end > 0 && empty(row[end - 1]))
+    auto ansi_end = [](const cell* row) {
+        int end = con_screen_width;
+        while (end > 0 && is_blank(row[end - 1].ch) &&
+               (row[end - 1].attr & 0x7F) == default_attribute)
             --end;
-        if (end == 0) {
-            ++blank_rows;
-            continue;
-        }
-        out.append(blank_rows, '\n');
-        blank_rows = 0;
-        writer w{line};
+        return end;
+    };
+    size_t length = final_screen(model, ansi_end, [](writer& w, const cell* row, int end) {
         int attribute = default_attribute;
         for (int c = 0; c < end; ++c) {
             if (row[c].attr != attribute) {
@@ -380,7 +417,6 @@ void render_ansi(const console_state& model, std::string& out)
         }
         if (attribute != default_attribute)
             w.put("\x1b[m");
-        w.put('\n');
-        out.append(line, static_cast<size_t>(w.p - line));
-    }
+    });
+    out.assign(final_bytes, length);
 }

@@ -125,6 +125,9 @@ void sys_at_exit(exit_routine routine);
 // Runs the exit routines (last registered first), closes open files, makes
 // the console's final flush and ends the process with status.
 [[noreturn]] void sys_exit(int status);
+// All that sys_exit does but ending the process, for main to return the
+// status: the C library then ends the process itself.
+int sys_end_run(int status);
 // A line for standard error, printed after the console's final flush so that
 // it lands below the finished screen.
 void sys_report(const char* line);

@@ -31,6 +31,12 @@ const std::vector<speaker_event> warning_tones = {
     {speaker_event::tone, 300}, {speaker_event::delay, 75}, {speaker_event::tone, 150},
     {speaker_event::delay, 75}, {speaker_event::off, 0}};
 
+// What the speaker record kept, in order.
+std::vector<speaker_event> heard()
+{
+    return {the_console.speaker.begin(), the_console.speaker.end()};
+}
+
 TEST_F(DateEntry, EntryWindowBeforeAnyKey)
 {
     EXPECT_EQ(run_until_keys_end({}), exit_bad_command_line);
@@ -107,7 +113,7 @@ TEST_F(DateEntry, MonthOutOfRangeWarnsAndAsksAgain)
     script_keys(keys);
     EXPECT_EQ(run({"/I"}), exit_bad_command_line);  // input ends in the day field
     EXPECT_EQ(window_row(9), "║         12 - __ - __         ║");
-    EXPECT_EQ(the_console.speaker, warning_tones);
+    EXPECT_EQ(heard(), warning_tones);
 }
 
 TEST_F(DateEntry, WarningTextAndRedrawnPlaceholder)
@@ -136,7 +142,7 @@ TEST_F(DateEntry, DayOutOfRangeRedrawsTheLineFromTheMonth)
     EXPECT_EQ(window_row(9), "║         12 - __ - __         ║");
     // The month and the blank after it in yellow, the rest in white.
     EXPECT_EQ(attrs(35, 9, 46, 9), "5E5E5E5F5F5F5F5F5F5F5F5F");
-    EXPECT_EQ(the_console.speaker, warning_tones);
+    EXPECT_EQ(heard(), warning_tones);
 }
 
 TEST_F(DateEntry, EmptyOrNonNumericFieldsAreOutOfRange)
@@ -146,7 +152,25 @@ TEST_F(DateEntry, EmptyOrNonNumericFieldsAreOutOfRange)
     std::vector<speaker_event> four_warnings;
     for (int i = 0; i < 4; ++i)
         four_warnings.insert(four_warnings.end(), warning_tones.begin(), warning_tones.end());
-    EXPECT_EQ(the_console.speaker, four_warnings);
+    EXPECT_EQ(heard(), four_warnings);
+    EXPECT_NE(rows(26, 10, 55, 10).find("3280"), std::string::npos);
+}
+
+TEST_F(DateEntry, SpeakerRecordKeepsTheFirstEventsAndCountsThemAll)
+{
+    // Fourteen refused months: 70 events, of which the record keeps 64.
+    std::string keys;
+    for (int i = 0; i < 14; ++i)
+        keys += "13\n";
+    script_keys(typed(keys + "12\n25\n95\n"));
+    EXPECT_EQ(run({"/I"}), 0);
+    std::vector<speaker_event> kept;
+    while (kept.size() < speaker_record::capacity)
+        kept.insert(kept.end(), warning_tones.begin(), warning_tones.end());
+    kept.resize(speaker_record::capacity);
+    EXPECT_EQ(heard(), kept);
+    EXPECT_EQ(the_console.speaker.size(), 14 * warning_tones.size());
+    EXPECT_EQ(the_console.speaker.back(), warning_tones.back());
     EXPECT_NE(rows(26, 10, 55, 10).find("3280"), std::string::npos);
 }
 

@@ -166,7 +166,9 @@ TEST_F(DayCount, ClockOnFirstOfJanuary1980IsRefused)
                                             {speaker_event::tone, 300},
                                             {speaker_event::delay, 150},
                                             {speaker_event::off, 0}};
-        EXPECT_EQ(the_console.speaker, tones);
+        EXPECT_EQ(std::vector<speaker_event>(the_console.speaker.begin(), the_console.speaker.end()),
+                  tones);
+        EXPECT_EQ(the_console.speaker.size(), tones.size());
         console_info info;
         con_info(info);
         EXPECT_EQ(info.cur_x, 79);

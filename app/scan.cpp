@@ -1,0 +1,66 @@
+// Decimal fields as sscanf reads them (C locale), without sscanf: the
+// utility reads a handful of digits, and sscanf costs more than the rest of
+// the parsing put together.
+#include "app/scan.h"
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+enum class field { converted, no_number, end_of_text };
+
+// One "%<width>ld" at p, moving p past what it reads: white space skipped
+// (not counted in the width), then an optional sign, which counts, then the
+// digits that fit in the rest of the width.
+field read_field(const char*& p, int width, long& value)
+{
+    while (is_space(*p))
+        ++p;
+    if (*p == '\0')
+        return field::end_of_text;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p++ == '-';
+        --width;
+    }
+    long number = 0;
+    int digits = 0;
+    for (; digits < width && is_digit(*p); ++digits, ++p)
+        number = number * 10 + (*p - '0');
+    if (digits == 0)
+        return field::no_number;
+    value = negative ? -number : number;
+    return field::converted;
+}
+
+}  // namespace
+
+int scan_date(const char* text, int& month, int& day, int& year)
+{
+    int* fields[] = {&month, &day, &year};
+    int converted = 0;
+    for (int* each : fields) {
+        if (converted > 0 && *text++ != '-')
+            break;
+        long value = 0;
+        field got = read_field(text, 2, value);
+        if (got == field::end_of_text && converted == 0)
+            return -1;
+        if (got != field::converted)
+            break;
+        *each = static_cast<int>(value);
+        ++converted;
+    }
+    return converted;
+}
+
+int scan_number(const char* text, int width, long& value)
+{
+    switch (read_field(text, width, value)) {
+    case field::converted: return 1;
+    case field::no_number: return 0;
+    case field::end_of_text: break;
+    }
+    return -1;
+}
