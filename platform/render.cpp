@@ -379,7 +379,7 @@ size_t final_screen(const console_state& model, row_end end_of, put_row put)
 
 }  // namespace
 
-void render_text(const console_state& model, std::string& out)
+std::string_view render_text(const console_state& model)
 {
     size_t length = final_screen(model, text_end, [](writer& w, const cell* row, int end) {
         const cell* last = row + end;
@@ -393,10 +393,10 @@ void render_text(const console_state& model, std::string& out)
             }
         }
     });
-    out.assign(final_bytes, length);
+    return {final_bytes, length};
 }
 
-void render_ansi(const console_state& model, std::string& out)
+std::string_view render_ansi(const console_state& model)
 {
     // A blank in the default colours looks like no cell at all.
     auto ansi_end = [](const cell* row) {
@@ -418,5 +418,5 @@ void render_ansi(const console_state& model, std::string& out)
         if (attribute != default_attribute)
             w.put("\x1b[m");
     });
-    out.assign(final_bytes, length);
+    return {final_bytes, length};
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -48,9 +48,10 @@ size_t tty_render(tty_view& view, const console_state& model, const tty_flush& f
 size_t sgr_for(int attribute, char* out);
 
 // The final screen as UTF-8 text: trailing blanks of each row and trailing
-// blank rows dropped, each row ending in a newline.
-void render_text(const console_state& model, std::string& out);
+// blank rows dropped, each row ending in a newline.  The bytes stay valid
+// until the next final screen is built.
+std::string_view render_text(const console_state& model);
 
 // The final screen with SGR colours, one line per row, each line ending in
 // the default colours; trailing default blanks and blank rows dropped.
-void render_ansi(const console_state& model, std::string& out);
+std::string_view render_ansi(const console_state& model);

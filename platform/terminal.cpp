@@ -12,7 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "platform/console_render.h"
 #include "platform/render_bytes.h"
@@ -211,14 +211,9 @@ void flush_tty(bool final)
     write_all(out_fd, flush_bytes, length);
 }
 
-void print_final(void (*build)(const console_state&, std::string&))
-{
-    std::string bytes;
-    build(the_console, bytes);
-    write_all(out_fd, bytes.data(), bytes.size());
-}
+void print_final(std::string_view bytes) { write_all(out_fd, bytes.data(), bytes.size()); }
 
-bool named(const char* value, const char* name) { return std::strcmp(value, name) == 0; }
+bool named(const char* value, std::string_view name) { return value == name; }
 
 }  // namespace
 
@@ -274,8 +269,8 @@ void con_close()
     active = false;
     switch (mode) {
     case render_mode::tty: flush_tty(true); break;
-    case render_mode::text: print_final(render_text); break;
-    case render_mode::ansi: print_final(render_ansi); break;
+    case render_mode::text: print_final(render_text(the_console)); break;
+    case render_mode::ansi: print_final(render_ansi(the_console)); break;
     case render_mode::none: break;
     }
     term_raw_end();

@@ -511,14 +511,14 @@ protected:
 TEST_F(RenderFinal, TextDropsTrailingBlanksAndBlankRowsAndSendsNoEscapes)
 {
     std::string out;
-    render_text(the_console, out);
+    out = render_text(the_console);
     EXPECT_EQ(out, "\n  ╔═╗\n\n☺ x\n");
 }
 
 TEST_F(RenderFinal, AnsiColoursEachRowAndEndsItInTheDefaultColours)
 {
     std::string out;
-    render_ansi(the_console, out);
+    out = render_ansi(the_console);
     EXPECT_EQ(out,
               "\n  \x1b[0;97;44m╔═╗  \x1b[m\n"
               "\n\x1b[0;93;40;5m☺ x\x1b[m\n");
@@ -528,9 +528,9 @@ TEST_F(RenderFinal, BlankScreenPrintsNothing)
 {
     console_reset();
     std::string out = "old";
-    render_text(the_console, out);
+    out = render_text(the_console);
     EXPECT_EQ(out, "");
-    render_ansi(the_console, out);
+    out = render_ansi(the_console);
     EXPECT_EQ(out, "");
 }
 
@@ -677,9 +677,9 @@ TEST_F(TerminalOutput, TextAndAnsiPrintTheFinalScreenOnceAtTheClose)
         con_close();
         std::string want;
         if (mode == render_mode::text)
-            render_text(the_console, want);
+            want = render_text(the_console);
         else if (mode == render_mode::ansi)
-            render_ansi(the_console, want);
+            want = render_ansi(the_console);
         EXPECT_EQ(drain(fds[0]), want);
     }
 }
