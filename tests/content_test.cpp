@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string picture() { return rows(1, 1, 80, 25) + "\n" + attrs(1, 1, 80, 25); }
-
-void scribble_row(int y)
-{
-    for (auto& each : the_console.screen[y - 1])
-        each = cell{'#', 0x07};
-}
-
 // The window's rectangle, columns 10-22 and rows 5-11.
 std::string window_rows() { return rows(10, 5, 22, 11); }
 std::string window_attrs() { return attrs(10, 5, 22, 11); }

@@ -13,23 +13,6 @@
 
 namespace {
 
-void fill_screen(uint8_t ch, uint8_t attr)
-{
-    for (auto& row : the_console.screen)
-        for (auto& each : row)
-            each = cell{ch, attr};
-}
-
-void paint_screen()
-{
-    for (int y = 0; y < con_screen_height; ++y)
-        for (int x = 0; x < con_screen_width; ++x)
-            the_console.screen[y][x] = cell{static_cast<uint8_t>('a' + (x + 3 * y) % 26),
-                                            static_cast<uint8_t>(0x40 + (x + y) % 16)};
-}
-
-std::string picture() { return rows(1, 1, 80, 25) + "\n" + attrs(1, 1, 80, 25); }
-
 struct screen_copy {
     cell cells[con_screen_height][con_screen_width];
 };

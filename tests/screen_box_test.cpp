@@ -12,16 +12,6 @@
 
 namespace {
 
-std::string picture() { return rows(1, 1, 80, 25) + "\n" + attrs(1, 1, 80, 25); }
-
-void paint_screen(char first)
-{
-    for (int y = 0; y < con_screen_height; ++y)
-        for (int x = 0; x < con_screen_width; ++x)
-            the_console.screen[y][x] = cell{static_cast<uint8_t>(first + (x + 3 * y) % 26),
-                                            static_cast<uint8_t>(0x40 + (x + y) % 16)};
-}
-
 struct exit_status {
     int status;
 };

@@ -11,15 +11,6 @@
 
 namespace {
 
-std::string picture() { return rows(1, 1, 80, 25) + "\n" + attrs(1, 1, 80, 25); }
-
-void fill_screen(uint8_t ch, uint8_t attr)
-{
-    for (auto& row : the_console.screen)
-        for (auto& each : row)
-            each = cell{ch, attr};
-}
-
 void fill_row(int y, uint8_t ch, uint8_t attr)
 {
     for (auto& each : the_console.screen[y - 1])

@@ -12,25 +12,6 @@
 
 namespace {
 
-void fill_screen(uint8_t ch, uint8_t attr)
-{
-    for (auto& row : the_console.screen)
-        for (auto& each : row)
-            each = cell{ch, attr};
-}
-
-// Every cell its own character and attribute, so a kept cell shows where it
-// came from.
-void paint_screen()
-{
-    for (int y = 0; y < con_screen_height; ++y)
-        for (int x = 0; x < con_screen_width; ++x)
-            the_console.screen[y][x] = cell{static_cast<uint8_t>('a' + (x + 3 * y) % 26),
-                                            static_cast<uint8_t>(0x40 + (x + y) % 16)};
-}
-
-std::string picture() { return rows(1, 1, 80, 25) + "\n" + attrs(1, 1, 80, 25); }
-
 bool same_record(const text_window& a, const text_window& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&

@@ -36,14 +36,6 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-std::string picture() { return rows(1, 1, 80, 25) + "\n" + attrs(1, 1, 80, 25); }
-
-void scribble_row(int y)
-{
-    for (auto& each : the_console.screen[y - 1])
-        each = cell{'#', 0x07};
-}
-
 std::string interior(int y) { return rows(26, y, 55, y); }
 std::string interior_attrs(int y) { return attrs(26, y, 55, y); }
 

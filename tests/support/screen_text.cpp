@@ -56,3 +56,26 @@ std::string screen_text()
     }
     return out;
 }
+
+std::string picture() { return rows(1, 1, 80, 25) + "\n" + attrs(1, 1, 80, 25); }
+
+void fill_screen(uint8_t ch, uint8_t attr)
+{
+    for (auto& row : the_console.screen)
+        for (auto& each : row)
+            each = cell{ch, attr};
+}
+
+void paint_screen(char first)
+{
+    for (int y = 0; y < con_screen_height; ++y)
+        for (int x = 0; x < con_screen_width; ++x)
+            the_console.screen[y][x] = cell{static_cast<uint8_t>(first + (x + 3 * y) % 26),
+                                            static_cast<uint8_t>(0x40 + (x + y) % 16)};
+}
+
+void scribble_row(int y)
+{
+    for (auto& each : the_console.screen[y - 1])
+        each = cell{'#', 0x07};
+}

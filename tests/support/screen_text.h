@@ -15,3 +15,14 @@ std::string attrs(int left, int top, int right, int bottom);
 std::string row_text(int row);
 // The whole screen as text, trailing blanks and trailing blank rows dropped.
 std::string screen_text();
+// The whole screen's text, a blank line, then its attributes: what a test
+// compares when nothing anywhere may change.
+std::string picture();
+
+// Every cell the same.
+void fill_screen(uint8_t ch, uint8_t attr);
+// Every cell its own character (from `first` on) and attribute, so a kept
+// cell shows where it came from.
+void paint_screen(char first = 'a');
+// One row of '#' in 0x07, as if something had been drawn over it.
+void scribble_row(int y);
