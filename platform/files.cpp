@@ -2,6 +2,7 @@
 // over it when everything has been written and synced; the old file is
 // untouched by any failure.  Line feeds are written as CR LF.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,30 @@ void forget(text_file* file)
         }
 }
 
+// While a file is open the signals that end a run wait: one arriving then
+// ends the run only once the file is complete and in place (or abandoned),
+// so it never leaves a temporary or a half-rewritten file behind.
+int files_holding = 0;
+sigset_t signals_before;
+
+void hold_ending_signals()
+{
+    if (files_holding++ > 0)
+        return;
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    sigprocmask(SIG_BLOCK, &ending, &signals_before);
+}
+
+void release_signals()
+{
+    if (--files_holding == 0)
+        sigprocmask(SIG_SETMASK, &signals_before, nullptr);
+}
+
 text_file* fail(int error)
 {
     errno = error;
@@ -163,6 +188,7 @@ text_file* file_create(const char* name)
 
     auto* file = new text_file;
     file->target = target;
+    hold_ending_signals();
     if (exists && !S_ISREG(old.st_mode)) {
         // A device or pipe cannot be replaced; write to it.
         file->regular = false;
@@ -184,6 +210,7 @@ text_file* file_create(const char* name)
     }
     if (file->fd < 0) {
         int error = errno;
+        release_signals();
         delete file;
         return fail(error);
     }
@@ -251,6 +278,7 @@ int file_close(text_file* file)
     if (error && !in_place)
         unlink(file->temporary.c_str());
     int result = error;
+    release_signals();
     delete file;
     if (result) {
         errno = result;
@@ -266,6 +294,7 @@ void files_close_all()
         close(file->fd);
         if (!file->temporary.empty())
             unlink(file->temporary.c_str());
+        release_signals();
         delete file;
     }
 }

@@ -311,6 +311,33 @@ TEST_F(FilesText, AbandonedFilesLeaveTheOldFile)
     EXPECT_EQ(entries(), std::set<std::string>{"SETQUORB.BAT"});
 }
 
+// A signal that would end the run waits while a file is open, so it can
+// never leave a temporary or a half-written file; it comes after the close.
+TEST_F(FilesText, EndingSignalsWaitWhileAFileIsOpen)
+{
+    auto blocked = [] {
+        sigset_t now;
+        sigprocmask(SIG_BLOCK, nullptr, &now);
+        return sigismember(&now, SIGINT) && sigismember(&now, SIGTERM) &&
+               sigismember(&now, SIGHUP);
+    };
+    ASSERT_FALSE(blocked());
+    text_file* first = file_create("C:\\SETQUORB.BAT");
+    text_file* second = file_create("C:\\OTHER.BAT");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(blocked());
+    ASSERT_EQ(file_close(first), 0);
+    EXPECT_TRUE(blocked()) << "another file is still open";
+    ASSERT_EQ(file_close(second), 0);
+    EXPECT_FALSE(blocked());
+    EXPECT_EQ(file_create("C:\\NO\\SUCH\\DIR.BAT"), nullptr);
+    EXPECT_FALSE(blocked()) << "a failed create holds nothing";
+    file_create("C:\\ABANDONED.BAT");
+    files_close_all();
+    EXPECT_FALSE(blocked());
+}
+
 TEST_F(FilesText, CreateFailsWithTheReason)
 {
     fs::create_directories(at("ADIR"));
