@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/app_fixture.h"
 #include "support/screen_text.h"
@@ -176,6 +177,15 @@ TEST_F(DayCount, ClockOnFirstOfJanuary1980IsRefused)
         EXPECT_EQ(the_console.shape, cursor_shape::normal);
         TearDown();
     }
+}
+
+TEST_F(DayCount, ClockWarningComesBeforeTheBatchFile)
+{
+    set_clock(1980, 1, 1, 23, 59);
+    EXPECT_EQ(run({"/SE"}), 0);
+    EXPECT_NE(row_text(7).find("Your Computer's Date Is"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(scratch + "/SETQUORB.BAT"));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
 }
 
 TEST_F(DayCount, MissingGtpathEndsWithStatusOne)
