@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/app_fixture.h"
 #include "support/screen_text.h"
@@ -186,6 +191,35 @@ TEST_F(DayCount, ClockWarningComesBeforeTheBatchFile)
     EXPECT_NE(row_text(7).find("Your Computer's Date Is"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(scratch + "/SETQUORB.BAT"));
     EXPECT_TRUE(std::filesystem::is_empty(scratch));
+}
+
+// The batch file is written once the result window is on the screen: with a
+// pipe as SETQUORB.BAT, the run waits in its open until the reader comes,
+// and the reader then finds the window already there.
+TEST_F(DayCount, BatchFileIsWrittenAfterTheResultWindowIsShown)
+{
+    std::string pipe_path = scratch + "/SETQUORB.BAT";
+    ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
+    std::string window_when_written, bytes;
+    std::thread reader([&] {
+        int fd = open(pipe_path.c_str(), O_RDONLY);
+        if (fd < 0)
+            return;
+        window_when_written = rows(34, 6, 46, 6) + "|" + rows(35, 9, 45, 9);
+        char chunk[256];
+        for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+            bytes.append(chunk, static_cast<size_t>(n));
+        close(fd);
+    });
+    int status = run({"/SE"});
+    // Should the run never have opened the pipe, this frees the reader.
+    int unblock = open(pipe_path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0)
+        close(unblock);
+    reader.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(window_when_written, "Calender Date|Netmail Day");
+    EXPECT_EQ(bytes, "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
 }
 
 TEST_F(DayCount, MissingGtpathEndsWithStatusOne)
