@@ -17,7 +17,6 @@ void con_open(render_mode mode);
 // The same, presenting on fd in place of standard output (tests read the
 // exact bytes from a pipe).  Opening again first closes the open renderer.
 void con_open_on(render_mode mode, int fd);
-render_mode con_renderer();
 
 // A flush point: tty brings the terminal up to date with one write; the
 // other renderers wait for con_close.

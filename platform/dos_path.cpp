@@ -16,8 +16,6 @@ namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool is_directory(const std::string& path)
 {
     struct stat info;
@@ -87,7 +85,7 @@ bool dos_same_ignoring_case(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (to_upper(a[i]) != to_upper(b[i]))
+        if (dos_upper(a[i]) != dos_upper(b[i]))
             return false;
     return true;
 }
@@ -96,7 +94,7 @@ dos_path_form dos_parse(std::string_view path)
 {
     dos_path_form form;
     if (has_drive(path)) {
-        form.drive = to_upper(path[0]);
+        form.drive = dos_upper(path[0]);
         path.remove_prefix(2);
     }
     if (!path.empty() && is_separator(path[0])) {
@@ -121,7 +119,7 @@ std::string dos_drive_directory(char letter)
     if (!is_letter(letter))
         return {};
     char variable[] = "DAYCOUNT_DRIVE_X";
-    variable[sizeof variable - 2] = to_upper(letter);
+    variable[sizeof variable - 2] = dos_upper(letter);
     const char* value = sys_getenv(variable);
     if (!value || !*value)
         return {};

@@ -37,6 +37,7 @@ std::string dos_drive_directory(char letter);
 char dos_current_drive();
 
 // ASCII letters only, as DOS folds names.
+inline char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool dos_same_ignoring_case(std::string_view a, std::string_view b);
 
 // The entry of host directory `directory` that stands for `name`: exact

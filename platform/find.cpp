@@ -13,8 +13,6 @@ namespace {
 
 constexpr size_t longest_name = sizeof(find_result::name) - 1;
 
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // `?` one character, `*` any run; other characters equal ignoring case.
 bool name_matches(std::string_view pattern, std::string_view name)
 {
@@ -24,7 +22,7 @@ bool name_matches(std::string_view pattern, std::string_view name)
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_name = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || to_upper(pattern[p]) == to_upper(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || dos_upper(pattern[p]) == dos_upper(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {
@@ -59,7 +57,7 @@ int sys_find_first(const char* pattern, find_result& result, int attributes)
     if (!pattern)
         return -1;
     std::string_view whole = pattern;
-    bool drive = whole.size() >= 2 && whole[1] == ':' && to_upper(whole[0]) >= 'A' && to_upper(whole[0]) <= 'Z';
+    bool drive = whole.size() >= 2 && whole[1] == ':' && dos_upper(whole[0]) >= 'A' && dos_upper(whole[0]) <= 'Z';
     size_t after_drive = drive ? 2 : 0;
     size_t separator = whole.find_last_of("\\/");
     size_t name_start = (separator == std::string_view::npos || separator < after_drive) ? after_drive : separator + 1;

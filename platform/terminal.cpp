@@ -254,8 +254,6 @@ void con_open_on(render_mode m, int fd)
         install_handlers();
 }
 
-render_mode con_renderer() { return mode; }
-
 void con_flush()
 {
     if (active && mode == render_mode::tty)

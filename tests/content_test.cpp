@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
 
@@ -35,27 +36,17 @@ constexpr const char* base_attrs =
     "1F1F1F1F1F1F1F1F1F1F1F0808\n"
     "07080808080808080808080808";
 
-class Content : public ::testing::Test {
+class Content : public kit_test {
 protected:
     void SetUp() override
     {
-        console_reset();
-        mem_set_limit(SIZE_MAX);
-        heap_at_start = mem_in_use();
+        kit_test::SetUp();
         ASSERT_EQ(win_create(win, 10, 5, 20, 10, 1, 15, 1, 3), 0);
         win_puts(win, place_left, 1, 1, 11, "111111111");
         win_puts(win, place_left, 2, 1, 12, "222222222");
         win_puts(win, place_left, 3, 1, 13, "333333333");
         win_puts(win, place_left, 4, 1, 14, "444444444");
     }
-    void TearDown() override
-    {
-        win_free(win);
-        EXPECT_EQ(mem_in_use(), heap_at_start);
-    }
-
-    text_window win{};
-    size_t heap_at_start = 0;
 };
 
 TEST_F(Content, BaseWindow)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
 
@@ -65,25 +66,10 @@ struct named_placement {
 const named_placement both_placements[] = {{"win_move", win_move},
                                            {"win_relocate", win_relocate}};
 
-class Placement : public ::testing::Test {
+class Placement : public kit_test {
 protected:
-    void SetUp() override
-    {
-        console_reset();
-        mem_set_limit(SIZE_MAX);
-        heap_at_start = mem_in_use();
-    }
-    void TearDown() override
-    {
-        win_free(win);
-        EXPECT_EQ(mem_in_use(), heap_at_start);
-    }
-
     // The result window: record columns 25-58, rows 5-12.
     void create_result_window() { ASSERT_EQ(win_create(win, 25, 5, 56, 11, 1, 15, 2, 3), 0); }
-
-    text_window win{};
-    size_t heap_at_start = 0;
 };
 
 struct bound_case {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
 
@@ -16,31 +17,14 @@ struct exit_status {
     int status;
 };
 
-class ScreenBox : public ::testing::Test {
+class ScreenBox : public kit_test {
 protected:
-    void SetUp() override
-    {
-        console_reset();
-        mem_set_limit(SIZE_MAX);
-        scr_snapshot_reset();
-        heap_at_start = mem_in_use();
-    }
-    void TearDown() override
-    {
-        scr_snapshot_reset();
-        sys_set_exit_hook(nullptr);
-        mem_set_limit(SIZE_MAX);
-        EXPECT_EQ(mem_in_use(), heap_at_start);
-    }
-
     static console_info info()
     {
         console_info i;
         con_info(i);
         return i;
     }
-
-    size_t heap_at_start = 0;
 };
 
 TEST_F(ScreenBox, DoubleBoxWithShadowLeavesItsInsideAsTheConsoleWindow)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
 
@@ -24,22 +25,13 @@ console_info info()
     return i;
 }
 
-class ScreenWriter : public ::testing::Test {
+class ScreenWriter : public kit_test {
 protected:
     void SetUp() override
     {
-        console_reset();
-        mem_set_limit(SIZE_MAX);
-        heap_at_start = mem_in_use();
+        kit_test::SetUp();
         fill_screen('.', 0x07);
     }
-    void TearDown() override
-    {
-        mem_set_limit(SIZE_MAX);
-        EXPECT_EQ(mem_in_use(), heap_at_start) << "a writer kept memory";
-    }
-
-    size_t heap_at_start = 0;
 };
 
 using screen_line_writer = void (*)(int16_t, int16_t, int16_t, int16_t, const char*);

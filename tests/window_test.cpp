@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
 
@@ -19,24 +20,7 @@ bool same_record(const text_window& a, const text_window& b)
            a.frame == b.frame && a.shown == b.shown;
 }
 
-class Window : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        console_reset();
-        mem_set_limit(SIZE_MAX);
-        heap_at_start = mem_in_use();
-    }
-    void TearDown() override
-    {
-        win_free(win);
-        mem_set_limit(SIZE_MAX);
-        EXPECT_EQ(mem_in_use(), heap_at_start) << "the window kept memory";
-    }
-
-    text_window win{};
-    size_t heap_at_start = 0;
-};
+class Window : public kit_test {};
 
 TEST_F(Window, ResultWindowIsComposedOffScreenAndShownWhole)
 {

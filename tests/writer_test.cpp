@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
 
@@ -64,19 +65,12 @@ const named_writer all_writers[] = {
      false},
 };
 
-class Writer : public ::testing::Test {
+class Writer : public kit_test {
 protected:
     void SetUp() override
     {
-        console_reset();
-        mem_set_limit(SIZE_MAX);
-        heap_at_start = mem_in_use();
+        kit_test::SetUp();
         ASSERT_EQ(win_create(win, 25, 5, 56, 11, 1, 15, 2, 3), 0);
-    }
-    void TearDown() override
-    {
-        win_free(win);
-        EXPECT_EQ(mem_in_use(), heap_at_start) << "a writer kept memory";
     }
 
     void recreate(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t bg,
@@ -86,9 +80,6 @@ protected:
         console_reset();
         ASSERT_EQ(win_create(win, left, top, right, bottom, bg, fg, 2, shadow), 0);
     }
-
-    text_window win{};
-    size_t heap_at_start = 0;
 };
 
 TEST_F(Writer, ResultWindowTextsGoIntoTheImageUntilShown)

@@ -1,0 +1,34 @@
+// The window-kit suites' common start and end: a fresh console, no heap
+// limit and no held snapshot; at the end the suite's window is freed and the
+// heap must be back where it was.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/console.h"
+#include "platform/system.h"
+#include "winkit/text_window.h"
+
+class kit_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        console_reset();
+        mem_set_limit(SIZE_MAX);
+        scr_snapshot_reset();
+        heap_at_start = mem_in_use();
+    }
+    void TearDown() override
+    {
+        win_free(win);
+        scr_snapshot_reset();
+        sys_set_exit_hook(nullptr);
+        mem_set_limit(SIZE_MAX);
+        EXPECT_EQ(mem_in_use(), heap_at_start) << "the kit kept memory";
+    }
+
+    text_window win{};
+    size_t heap_at_start = 0;
+};
