@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "app/day_state.h"
 #include "platform/system.h"
@@ -38,18 +37,28 @@ int write_day_batch(const char* program_path, const char* variable_name)
     if (program.name.empty() && program.extension.empty())
         program.name = "daycount";
 
-    std::string path = std::string(the_day.host_dir ? the_day.host_dir : "") + "SETQUORB.BAT";
-    text_file* file = file_create(path.c_str());
-    bool written = file != nullptr;
-    if (written) {
-        file_printf(file, "%s%s /SE:%s\n", program.name.c_str(), program.extension.c_str(), variable_name);
-        file_printf(file, "SET %s=%ld", variable_name, static_cast<long>(the_day.netmail_day));
-        written = file_close(file) == 0;
+    path_buffer path(the_day.host_dir ? the_day.host_dir : "");
+    int error = ENAMETOOLONG;
+    if (!path.append("SETQUORB.BAT").too_long()) {
+        text_file* file = file_create(path.c_str());
+        bool written = file != nullptr;
+        if (written) {
+            file_printf(file, "%.*s%.*s /SE:%s\n", static_cast<int>(program.name.size()), program.name.data(),
+                        static_cast<int>(program.extension.size()), program.extension.data(), variable_name);
+            file_printf(file, "SET %s=%ld", variable_name, static_cast<long>(the_day.netmail_day));
+            written = file_close(file) == 0;
+        }
+        if (written)
+            return 0;
+        error = errno;
     }
-    if (written)
-        return 0;
-    int error = errno;
-    std::string line = "daycount: cannot write " + sys_host_path(path.c_str()) + ": " + std::strerror(error);
-    sys_report(line.c_str());
+    char line[PATH_MAX + 128];
+    if (path.too_long())
+        std::snprintf(line, sizeof line, "daycount: cannot write %sSETQUORB.BAT: %s", the_day.host_dir,
+                      std::strerror(error));
+    else
+        std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", sys_host_path(path.c_str()).c_str(),
+                      std::strerror(error));
+    sys_report(line);
     return exit_batch_not_written;
 }

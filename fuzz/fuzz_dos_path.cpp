@@ -139,30 +139,32 @@ void check_resolve(const setup& s, const place& here, const std::string& path)
     const std::string what = "path \"" + path + "\" from " + here.directory;
     for (const dos_resolved* r : {&existing, &created}) {
         const char* kind = r == &existing ? " (existing)" : " (create)";
+        const std::string host(r->host.view());
         if (!mapped) {
-            FUZZ_CHECK(!r->ok, what + kind + ": an unmapped drive resolved to " + r->host);
+            FUZZ_CHECK(!r->ok, what + kind + ": an unmapped drive resolved to " + host);
             continue;
         }
         if (!r->ok) {
             FUZZ_CHECK(r->error != 0, what + kind + ": failed without an error");
-            FUZZ_CHECK(inside(root, r->host),
-                       what + kind + ": the message path " + r->host + " left " + root);
+            FUZZ_CHECK(inside(root, host),
+                       what + kind + ": the message path " + host + " left " + root);
             continue;
         }
-        FUZZ_CHECK(inside(root, r->host), what + kind + ": resolved to " + r->host +
+        FUZZ_CHECK(inside(root, host), what + kind + ": resolved to " + host +
                                               ", outside " + root);
-        FUZZ_CHECK(clean_below(root, r->host),
-                   what + kind + ": resolved to " + r->host + " with a bad component");
+        FUZZ_CHECK(clean_below(root, host),
+                   what + kind + ": resolved to " + host + " with a bad component");
     }
     if (!mapped)
         return;
     if (existing.ok) {
         struct stat info;
-        FUZZ_CHECK(lstat(existing.host.c_str(), &info) == 0 || root == "/",
-                   what + ": resolved to " + existing.host + ", which does not exist");
-        FUZZ_CHECK(created.ok && created.host == existing.host,
-                   what + ": resolves to " + existing.host + " but not when creating (" +
-                       created.host + ")");
+        const std::string host(existing.host.view());
+        FUZZ_CHECK(lstat(host.c_str(), &info) == 0 || root == "/",
+                   what + ": resolved to " + host + ", which does not exist");
+        FUZZ_CHECK(created.ok && created.host.view() == host,
+                   what + ": resolves to " + host + " but not when creating (" +
+                       std::string(created.host.view()) + ")");
     }
 }
 
@@ -194,25 +196,26 @@ void check_find(const setup& s, const std::string& pattern, int attributes)
         return;
     }
 
-    const dos_resolved directory =
+    const dos_resolved resolved =
         dos_resolve(pattern.substr(0, name_start), dos_lookup::existing);
-    if (!directory.ok) {
+    const std::string directory(resolved.host.view());
+    if (!resolved.ok) {
         FUZZ_CHECK(names.empty(), what + ": found " + names.front() + " in a missing directory");
         return;
     }
     // The host's other directories change under us; compare exactly only
     // inside the scratch drive map.
-    if (!inside(s.root, directory.host))
+    if (!inside(s.root, directory))
         return;
     std::vector<std::string> want;
-    if (DIR* dir = opendir(directory.host.c_str())) {
+    if (DIR* dir = opendir(directory.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == ".." || name.size() > 12 ||
                 !wildcard_match(name_pattern, name))
                 continue;
             struct stat info;
-            if (stat((directory.host + "/" + name).c_str(), &info) != 0)
+            if (stat((directory + "/" + name).c_str(), &info) != 0)
                 continue;
             if (S_ISREG(info.st_mode) || (S_ISDIR(info.st_mode) && (attributes & find_directory)))
                 want.push_back(name);
@@ -226,7 +229,7 @@ void check_find(const setup& s, const std::string& pattern, int attributes)
     std::string got;
     for (const auto& each : names)
         got += each + " ";
-    FUZZ_CHECK(want == names, what + " in " + directory.host + ": want " + listed + "got " + got);
+    FUZZ_CHECK(want == names, what + " in " + directory + ": want " + listed + "got " + got);
 }
 
 }  // namespace

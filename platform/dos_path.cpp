@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/system.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-bool is_directory(const std::string& path)
+bool is_directory(const path_buffer& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -24,58 +25,78 @@ bool is_directory(const std::string& path)
 
 bool has_drive(std::string_view path) { return path.size() >= 2 && is_letter(path[0]) && path[1] == ':'; }
 
-std::string join(const std::string& directory, std::string_view name)
+// False with errno set when there is none (ERANGE: longer than a path).
+bool working_directory(path_buffer& here)
 {
-    std::string path = directory;
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
-}
-
-std::string join(const std::string& root, const std::vector<std::string>& below)
-{
-    std::string path = root;
-    for (const auto& each : below)
-        path = join(path, each);
-    return path;
-}
-
-std::string working_directory()
-{
-    std::string buffer(PATH_MAX, '\0');
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
-            return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer))
+        return false;
+    here = path_buffer(buffer);
+    return true;
 }
 
 // Whether host directory `directory` holds `path` (or is it).
-bool holds(const std::string& directory, const std::string& path)
+bool holds(std::string_view directory, std::string_view path)
 {
     if (directory == "/")
         return !path.empty() && path[0] == '/';
-    return path.compare(0, directory.size(), directory) == 0 &&
+    return path.size() >= directory.size() && std::memcmp(path.data(), directory.data(), directory.size()) == 0 &&
            (path.size() == directory.size() || path[directory.size()] == '/');
 }
 
-// The components of `path` below `directory`, which holds it.
-std::vector<std::string> components_below(const std::string& directory, const std::string& path)
+// The next component of a DOS path, `rest` moved past it; empty components
+// and "." are skipped, ".." is kept.  False when none is left.
+bool next_component(std::string_view& rest, std::string_view& component)
 {
-    std::vector<std::string> below;
-    size_t at = directory == "/" ? 0 : directory.size();
-    while (at < path.size()) {
-        size_t end = path.find('/', at + 1);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > at + 1)
-            below.push_back(path.substr(at + 1, end - at - 1));
-        at = end;
+    for (;;) {
+        while (!rest.empty() && is_separator(rest[0]))
+            rest.remove_prefix(1);
+        if (rest.empty())
+            return false;
+        size_t end = 0;
+        while (end < rest.size() && !is_separator(rest[end]))
+            ++end;
+        component = {rest.data(), end};
+        rest.remove_prefix(end);
+        if (component != ".")
+            return true;
     }
-    return below;
+}
+
+// The entry of host directory `path` that stands for `name`, added to
+// `path`: an exact match, else the first in byte order of the entries that
+// match ignoring case.  0, else an errno value with `path` as it was
+// (ENOENT when nothing matches).
+int find_entry(path_buffer& path, std::string_view name)
+{
+    const size_t directory_length = path.size();
+    struct stat info;
+    if (path.join(name).too_long())
+        return ENAMETOOLONG;
+    if (lstat(path.c_str(), &info) == 0)
+        return 0;
+    path.cut(directory_length);
+    if (errno != ENOENT)
+        return errno;
+    DIR* listing = opendir(path.c_str());
+    if (!listing)
+        return errno;
+    char best[NAME_MAX + 1];
+    std::string_view found;
+    while (const dirent* entry = readdir(listing)) {
+        std::string_view candidate = entry->d_name;
+        if (candidate == "." || candidate == ".." || candidate.size() >= sizeof best)
+            continue;
+        if (dos_same_ignoring_case(candidate, name) && (found.empty() || candidate < found)) {
+            std::memcpy(best, candidate.data(), candidate.size());
+            found = {best, candidate.size()};
+        }
+    }
+    closedir(listing);
+    if (found.empty())
+        return ENOENT;
+    path.join(found);
+    return 0;
 }
 
 }  // namespace
@@ -90,62 +111,43 @@ bool dos_same_ignoring_case(std::string_view a, std::string_view b)
     return true;
 }
 
-dos_path_form dos_parse(std::string_view path)
+path_buffer dos_drive_directory(char letter)
 {
-    dos_path_form form;
-    if (has_drive(path)) {
-        form.drive = dos_upper(path[0]);
-        path.remove_prefix(2);
-    }
-    if (!path.empty() && is_separator(path[0])) {
-        form.rooted = true;
-        form.host = form.drive == 0 && path[0] == '/';
-    }
-    size_t at = 0;
-    while (at <= path.size()) {
-        size_t end = at;
-        while (end < path.size() && !is_separator(path[end]))
-            ++end;
-        std::string_view component = path.substr(at, end - at);
-        if (!component.empty() && component != ".")
-            form.components.emplace_back(component);
-        at = end + 1;
-    }
-    return form;
-}
-
-std::string dos_drive_directory(char letter)
-{
+    path_buffer directory;
     if (!is_letter(letter))
-        return {};
+        return directory;
     char variable[] = "DAYCOUNT_DRIVE_X";
     variable[sizeof variable - 2] = dos_upper(letter);
     const char* value = sys_getenv(variable);
     if (!value || !*value)
-        return {};
-    if (char* real = realpath(value, nullptr)) {
-        std::string directory = real;
-        std::free(real);
+        return directory;
+    char real[PATH_MAX];
+    if (realpath(value, real)) {
+        directory.append(real);
         return directory;
     }
     // A directory that is not there (yet): its lookups will fail, but the
     // drive is mapped.
-    std::string directory = value;
-    if (directory[0] != '/')
-        directory = join(working_directory(), directory);
+    if (value[0] != '/' && working_directory(directory))
+        directory.join(value);
+    else
+        directory.append(value);
     while (directory.size() > 1 && directory.back() == '/')
-        directory.pop_back();
+        directory.cut(directory.size() - 1);
     return directory;
 }
 
 char dos_current_drive()
 {
-    std::string here = working_directory();
+    path_buffer here;
+    if (!working_directory(here))
+        return 0;
     char best = 0;
     size_t best_length = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        std::string directory = dos_drive_directory(letter);
-        if (!directory.empty() && holds(directory, here) && (best == 0 || directory.size() > best_length)) {
+        path_buffer directory = dos_drive_directory(letter);
+        if (!directory.empty() && holds(directory.view(), here.view()) &&
+            (best == 0 || directory.size() > best_length)) {
             best = letter;
             best_length = directory.size();
         }
@@ -153,90 +155,78 @@ char dos_current_drive()
     return best;
 }
 
-int dos_find_entry(const std::string& directory, std::string_view name, std::string& found)
-{
-    struct stat info;
-    if (lstat(join(directory, name).c_str(), &info) == 0) {
-        found = name;
-        return 0;
-    }
-    if (errno != ENOENT)
-        return errno;
-    DIR* listing = opendir(directory.c_str());
-    if (!listing)
-        return errno;
-    bool any = false;
-    while (const dirent* entry = readdir(listing)) {
-        std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == "..")
-            continue;
-        if (dos_same_ignoring_case(candidate, name) && (!any || candidate < found)) {
-            found = candidate;
-            any = true;
-        }
-    }
-    closedir(listing);
-    return any ? 0 : ENOENT;
-}
-
 dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
 {
-    dos_path_form form = dos_parse(path);
     dos_resolved result;
-    std::string root;  // what ".." stops at
-    std::vector<std::string> below;
-    bool from_working_directory = !form.rooted;
-    if (form.drive) {
-        root = dos_drive_directory(form.drive);
-        if (root.empty()) {
-            result.error = ENOENT;
-            result.host = path;
-            return result;
-        }
-    } else if (form.host) {
-        root = "/";
-    } else {
-        char drive = dos_current_drive();
-        root = drive ? dos_drive_directory(drive) : "/";
+    path_buffer& at = result.host;  // resolved so far
+    auto fail = [&](int error) {
+        result.error = error;
+        return result;
+    };
+
+    std::string_view rest = path;
+    char drive = 0;
+    if (has_drive(rest)) {
+        drive = dos_upper(rest[0]);
+        rest.remove_prefix(2);
     }
-    if (from_working_directory) {
-        std::string here = working_directory();
-        if (holds(root, here))
-            below = components_below(root, here);
+    const bool rooted = !rest.empty() && is_separator(rest[0]);
+    if (drive) {
+        at = dos_drive_directory(drive);
+        if (at.empty()) {
+            at = path_buffer(path);
+            return fail(ENOENT);
+        }
+    } else if (rooted && rest[0] == '/') {
+        at = path_buffer("/");  // a host path
+    } else {
+        char current = dos_current_drive();
+        at = current ? dos_drive_directory(current) : path_buffer("/");
+    }
+    const size_t root_length = at.size();  // what ".." stops at
+    if (!rooted) {
+        path_buffer here;
+        if (!working_directory(here) && errno == ERANGE) {
+            at = path_buffer(path);
+            return fail(ENAMETOOLONG);
+        }
+        if (holds(at.view(), here.view()))
+            at = here;
     }
 
-    for (size_t i = 0; i < form.components.size(); ++i) {
-        const std::string& component = form.components[i];
+    std::string_view component;
+    while (next_component(rest, component)) {
         if (component == "..") {
-            if (!below.empty())
-                below.pop_back();
+            if (at.size() > root_length) {
+                size_t slash = at.view().rfind('/');
+                at.cut(slash > root_length ? slash : root_length);
+            }
             continue;
         }
-        std::string directory = join(root, below);
-        std::string found;
-        int error = dos_find_entry(directory, component, found);
-        if (error == ENOENT && lookup == dos_lookup::create && i + 1 == form.components.size() &&
-            is_directory(directory)) {
-            found = component;
-            error = 0;
+        std::string_view after = rest, ignored;
+        const bool last = !next_component(after, ignored);
+        int error = find_entry(at, component);
+        if (error == ENOENT && lookup == dos_lookup::create && last && is_directory(at)) {
+            at.join(component);
+            error = at.too_long() ? ENAMETOOLONG : 0;
         }
         if (error) {
-            result.error = error;
-            result.host = directory;
-            for (size_t rest = i; rest < form.components.size(); ++rest)
-                result.host = join(result.host, form.components[rest]);
-            return result;
+            // For messages: the rest as given.
+            at.join(component);
+            while (next_component(rest, component))
+                at.join(component);
+            return fail(error);
         }
-        below.push_back(found);
     }
+    if (at.too_long())
+        return fail(ENAMETOOLONG);
     result.ok = true;
-    result.host = join(root, below);
     return result;
 }
 
-std::string sys_host_path(const char* path)
+path_buffer sys_host_path(const char* path)
 {
-    return path ? dos_resolve(path, dos_lookup::create).host : std::string();
+    return path ? dos_resolve(path, dos_lookup::create).host : path_buffer();
 }
 
 void sys_split_path(const char* path, path_parts& parts)
@@ -246,21 +236,21 @@ void sys_split_path(const char* path, path_parts& parts)
         return;
     std::string_view rest = path;
     if (has_drive(rest)) {
-        parts.drive = rest.substr(0, 2);
+        parts.drive = {rest.data(), 2};
         rest.remove_prefix(2);
     }
     size_t last_separator = rest.find_last_of("\\/");
     std::string_view file = rest;
     if (last_separator != std::string_view::npos) {
-        parts.directory = rest.substr(0, last_separator + 1);
-        file = rest.substr(last_separator + 1);
+        parts.directory = {rest.data(), last_separator + 1};
+        file.remove_prefix(last_separator + 1);
     }
     if (file == "." || file == "..") {
-        parts.directory += file;
+        parts.directory = rest;  // the directory runs on into it
         return;
     }
     size_t dot = file.rfind('.');
-    parts.name = file.substr(0, dot);
+    parts.name = {file.data(), dot == std::string_view::npos ? file.size() : dot};
     if (dot != std::string_view::npos)
-        parts.extension = file.substr(dot);
+        parts.extension = {file.data() + dot, file.size() - dot};
 }

@@ -16,34 +16,20 @@
 //     of the entries that match ignoring case the first in byte order.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
-// A DOS path taken apart; nothing looked up yet.
-struct dos_path_form {
-    char drive = 0;       // 'A'-'Z', 0 when none is given
-    bool rooted = false;  // a separator right after the drive, or first
-    bool host = false;    // no drive and a leading '/': from the host's root
-    std::vector<std::string> components;  // ".." kept, "" and "." dropped
-};
-dos_path_form dos_parse(std::string_view path);
+#include "platform/path_buffer.h"
 
 // The host directory of a drive letter (either case), without a trailing
 // slash and with symbolic links resolved when it exists; empty when the
 // drive is not mapped.
-std::string dos_drive_directory(char letter);
+path_buffer dos_drive_directory(char letter);
 // 'A'-'Z', or 0 when no mapped drive holds the working directory.
 char dos_current_drive();
 
 // ASCII letters only, as DOS folds names.
 inline char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool dos_same_ignoring_case(std::string_view a, std::string_view b);
-
-// The entry of host directory `directory` that stands for `name`: exact
-// match, else the first in byte order of those matching ignoring case.
-// 0 with `found` set, else an errno value (ENOENT when nothing matches).
-int dos_find_entry(const std::string& directory, std::string_view name, std::string& found);
 
 enum class dos_lookup {
     existing,  // every component must exist
@@ -53,7 +39,7 @@ enum class dos_lookup {
 struct dos_resolved {
     bool ok = false;
     int error = 0;     // errno value when not ok
-    std::string host;  // the host path; when not ok, as far as it resolved
+    path_buffer host;  // the host path; when not ok, as far as it resolved
                        // followed by the rest as given (for messages)
 };
 dos_resolved dos_resolve(std::string_view path, dos_lookup lookup);

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <string>
+#include <cstdlib>
+#include <new>
 
 #include "platform/dos_path.h"
 #include "platform/system.h"
@@ -17,10 +18,12 @@
 struct text_file {
     text_file* next_open = nullptr;
     int fd = -1;
-    std::string target;     // the file that is replaced or rewritten
-    std::string temporary;  // empty when the target is rewritten in place
+    path_buffer target;     // the file that is replaced or rewritten
+    path_buffer temporary;  // empty when the target is rewritten in place
     bool regular = true;    // false for a device or pipe written in place
-    std::string pending;    // bytes not yet written
+    char* pending = nullptr;  // bytes not yet written (malloc'd)
+    size_t pending_size = 0;
+    size_t pending_capacity = 0;
     off_t written = 0;
     int error = 0;  // the first failure, an errno value
 };
@@ -35,46 +38,62 @@ constexpr int most_links = 40;
 text_file* open_files = nullptr;
 unsigned temporary_count = 0;
 
-std::string directory_of(const std::string& path)
+// The directory part of a host path ("." when it has none).
+std::string_view directory_of(const path_buffer& path)
 {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
+    size_t slash = path.view().rfind('/');
+    if (slash == std::string_view::npos)
         return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return slash == 0 ? "/" : std::string_view(path.c_str(), slash);
 }
 
-std::string base_of(const std::string& path)
+std::string_view base_of(const path_buffer& path)
 {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t slash = path.view().rfind('/');
+    return slash == std::string_view::npos ? path.view() : std::string_view(path.c_str() + slash + 1);
 }
 
 // The file that writing `path` really changes: the end of its chain of
 // symbolic links (which need not exist yet).  0, else an errno value.
-int follow_links(const std::string& path, std::string& target)
+int follow_links(const path_buffer& path, path_buffer& target)
 {
     target = path;
     for (int hops = 0; hops < most_links; ++hops) {
         struct stat info;
         if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return 0;
-        std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        ssize_t length = readlink(target.c_str(), link.data(), link.size());
+        char link[PATH_MAX];
+        ssize_t length = readlink(target.c_str(), link, sizeof link);
         if (length < 0)
             return errno;
-        if (static_cast<size_t>(length) == link.size())
-            return ENAMETOOLONG;  // the link changed under us
-        link.resize(static_cast<size_t>(length));
-        target = link[0] == '/' ? link : directory_of(target) + "/" + link;
+        if (static_cast<size_t>(length) == sizeof link)
+            return ENAMETOOLONG;
+        std::string_view text(link, static_cast<size_t>(length));
+        if (!text.empty() && text[0] == '/') {
+            target = path_buffer(text);
+        } else {
+            path_buffer beside(directory_of(target));
+            target = beside.join(text);
+        }
+        if (target.too_long())
+            return ENAMETOOLONG;
     }
     return ELOOP;
 }
 
-int create_temporary(const std::string& target, std::string& temporary)
+int create_temporary(const path_buffer& target, path_buffer& temporary)
 {
-    std::string stem = directory_of(target) + "/." + base_of(target).substr(0, 64) + ".";
+    path_buffer stem(directory_of(target));
+    std::string_view base = base_of(target);
+    stem.append("/.").append({base.data(), base.size() < 64 ? base.size() : 64}).append(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = stem + std::to_string(getpid()) + "-" + std::to_string(++temporary_count);
+        char number[48];
+        std::snprintf(number, sizeof number, "%ld-%u", static_cast<long>(getpid()), ++temporary_count);
+        temporary = stem;
+        if (temporary.append(number).too_long()) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
         int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -112,15 +131,48 @@ bool write_all(int fd, const char* bytes, size_t length)
 
 void flush(text_file& file)
 {
-    if (file.error == 0 && !write_all(file.fd, file.pending.data(), file.pending.size()))
+    if (file.error == 0 && !write_all(file.fd, file.pending, file.pending_size))
         file.error = errno;
-    file.written += static_cast<off_t>(file.pending.size());
-    file.pending.clear();
+    file.written += static_cast<off_t>(file.pending_size);
+    file.pending_size = 0;
 }
 
-void sync_directory(const std::string& path)
+// Room for `more` pending bytes; false (and the file failed) when there is
+// no memory for them.
+bool make_room(text_file& file, size_t more)
 {
-    int fd = open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (more <= file.pending_capacity - file.pending_size)
+        return true;
+    size_t capacity = file.pending_capacity ? file.pending_capacity : 1024;
+    while (capacity - file.pending_size < more)
+        capacity *= 2;
+    auto* grown = static_cast<char*>(std::realloc(file.pending, capacity));
+    if (!grown) {
+        file.error = ENOMEM;
+        return false;
+    }
+    file.pending = grown;
+    file.pending_capacity = capacity;
+    return true;
+}
+
+text_file* new_file()
+{
+    void* memory = std::malloc(sizeof(text_file));
+    return memory ? new (memory) text_file : nullptr;
+}
+
+void delete_file(text_file* file)
+{
+    std::free(file->pending);
+    file->~text_file();
+    std::free(file);
+}
+
+void sync_directory(const path_buffer& path)
+{
+    path_buffer directory(directory_of(path));
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);  // best effort: the rename itself has happened
         close(fd);
@@ -175,7 +227,7 @@ text_file* file_create(const char* name)
     dos_resolved where = dos_resolve(name, dos_lookup::create);
     if (!where.ok)
         return fail(where.error);
-    std::string target;
+    path_buffer target;
     if (int error = follow_links(where.host, target))
         return fail(error);
 
@@ -186,7 +238,9 @@ text_file* file_create(const char* name)
     if (exists && S_ISDIR(old.st_mode))
         return fail(EISDIR);
 
-    auto* file = new text_file;
+    text_file* file = new_file();
+    if (!file)
+        return fail(ENOMEM);
     file->target = target;
     hold_ending_signals();
     if (exists && !S_ISREG(old.st_mode)) {
@@ -199,7 +253,7 @@ text_file* file_create(const char* name)
             copy_mode(file->fd, old);
         if (file->fd < 0) {
             int error = errno;
-            file->temporary.clear();
+            file->temporary = path_buffer();
             // The directory takes no new file: rewrite the old one in place,
             // truncating it only at close.
             if (exists)
@@ -211,7 +265,7 @@ text_file* file_create(const char* name)
     if (file->fd < 0) {
         int error = errno;
         release_signals();
-        delete file;
+        delete_file(file);
         return fail(error);
     }
     file->next_open = open_files;
@@ -234,21 +288,31 @@ int file_printf(text_file* file, const char* format, ...)
     va_end(arguments);
     if (length < 0)
         return -1;
-    std::string large;
+    char* large = nullptr;
     const char* text = small;
     if (static_cast<size_t>(length) >= sizeof small) {
-        large.resize(static_cast<size_t>(length) + 1);
+        large = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+        if (!large) {
+            file->error = ENOMEM;
+            return -1;
+        }
         va_start(arguments, format);
-        std::vsnprintf(large.data(), large.size(), format, arguments);
+        std::vsnprintf(large, static_cast<size_t>(length) + 1, format, arguments);
         va_end(arguments);
-        text = large.c_str();
+        text = large;
     }
-    for (int i = 0; i < length; ++i) {
-        if (text[i] == '\n')
-            file->pending += '\r';
-        file->pending += text[i];
+    // At most two bytes for each: a line feed goes as CR LF.
+    if (make_room(*file, 2 * static_cast<size_t>(length))) {
+        char* out = file->pending + file->pending_size;
+        for (int i = 0; i < length; ++i) {
+            if (text[i] == '\n')
+                *out++ = '\r';
+            *out++ = text[i];
+        }
+        file->pending_size = static_cast<size_t>(out - file->pending);
     }
-    if (!file->temporary.empty() && file->pending.size() >= flush_size)
+    std::free(large);
+    if (file->error == 0 && !file->temporary.empty() && file->pending_size >= flush_size)
         flush(*file);
     return file->error ? -1 : length;
 }
@@ -279,7 +343,7 @@ int file_close(text_file* file)
         unlink(file->temporary.c_str());
     int result = error;
     release_signals();
-    delete file;
+    delete_file(file);
     if (result) {
         errno = result;
         return -1;
@@ -295,6 +359,6 @@ void files_close_all()
         if (!file->temporary.empty())
             unlink(file->temporary.c_str());
         release_signals();
-        delete file;
+        delete_file(file);
     }
 }

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/dos_path.h"
@@ -37,7 +36,7 @@ bool name_matches(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
-bool wanted(const std::string& path, int attributes)
+bool wanted(const path_buffer& path, int attributes)
 {
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
@@ -52,8 +51,7 @@ bool wanted(const std::string& path, int attributes)
 int sys_find_first(const char* pattern, find_result& result, int attributes)
 {
     result.name[0] = '\0';
-    result.matches.clear();
-    result.next = 0;
+    result.directory = path_buffer();
     if (!pattern)
         return -1;
     std::string_view whole = pattern;
@@ -61,36 +59,51 @@ int sys_find_first(const char* pattern, find_result& result, int attributes)
     size_t after_drive = drive ? 2 : 0;
     size_t separator = whole.find_last_of("\\/");
     size_t name_start = (separator == std::string_view::npos || separator < after_drive) ? after_drive : separator + 1;
-    std::string_view name_pattern = whole.substr(name_start);
+    std::string_view name_pattern(whole.data() + name_start, whole.size() - name_start);
     if (name_pattern.empty())
         return -1;
-    dos_resolved directory = dos_resolve(whole.substr(0, name_start), dos_lookup::existing);
-    if (!directory.ok)
+    dos_resolved directory = dos_resolve({whole.data(), name_start}, dos_lookup::existing);
+    result.pattern = path_buffer(name_pattern);
+    if (!directory.ok || result.pattern.too_long())
         return -1;
-    DIR* listing = opendir(directory.host.c_str());
-    if (!listing)
-        return -1;
-    while (const dirent* entry = readdir(listing)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || name.size() > longest_name || !name_matches(name_pattern, name))
-            continue;
-        std::string path = directory.host;
-        if (path.back() != '/')
-            path += '/';
-        path += name;
-        if (wanted(path, attributes))
-            result.matches.emplace_back(name);
-    }
-    closedir(listing);
-    std::sort(result.matches.begin(), result.matches.end());
+    result.directory = directory.host;
+    result.attributes = attributes;
     return sys_find_next(result);
 }
 
+// The directory is read again each time for the first match in byte order
+// after the one last returned: the search keeps no list of names.
 int sys_find_next(find_result& result)
 {
-    if (result.next >= result.matches.size())
+    if (result.directory.empty())
         return -1;
-    const std::string& match = result.matches[result.next++];
-    std::memcpy(result.name, match.c_str(), match.size() + 1);
+    DIR* listing = opendir(result.directory.c_str());
+    const std::string_view last = result.name;
+    char best[sizeof result.name];
+    std::string_view found;
+    path_buffer path = result.directory;
+    const size_t directory_length = path.size();
+    while (listing) {
+        const dirent* entry = readdir(listing);
+        if (!entry)
+            break;
+        std::string_view name = entry->d_name;
+        if (name.size() > longest_name || name <= last || (!found.empty() && name >= found) || name == "." ||
+            name == ".." || !name_matches(result.pattern.view(), name))
+            continue;
+        path.cut(directory_length);
+        if (!path.join(name).too_long() && wanted(path, result.attributes)) {
+            std::memcpy(best, name.data(), name.size());
+            found = {best, name.size()};
+        }
+    }
+    if (listing)
+        closedir(listing);
+    if (found.empty()) {
+        result.directory = path_buffer();
+        return -1;
+    }
+    std::memcpy(result.name, found.data(), found.size());
+    result.name[found.size()] = '\0';
     return 0;
 }

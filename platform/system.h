@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <string_view>
+
+#include "platform/path_buffer.h"
 
 // ---- clock ----------------------------------------------------------------
 
@@ -55,17 +56,18 @@ int64_t days_from_civil(int year, int month, int day);
 // `/` separate, `X:` is the directory in DAYCOUNT_DRIVE_X, a leading `/`
 // without a drive is a host path, and names are looked up ignoring case.
 
+// The pieces of a path, viewing the caller's text.
 struct path_parts {
-    std::string drive;      // "C:" or empty
-    std::string directory;  // keeps its separators
-    std::string name;       // the whole name (no 8 + 3 cut)
-    std::string extension;  // from the last dot of the last component, with it
+    std::string_view drive;      // "C:" or empty
+    std::string_view directory;  // keeps its separators
+    std::string_view name;       // the whole name (no 8 + 3 cut)
+    std::string_view extension;  // from the last dot of the last component, with it
 };
 void sys_split_path(const char* path, path_parts& parts);
 
 // The host path that a DOS path names, for messages: as far as it resolves,
 // then the rest as given.
-std::string sys_host_path(const char* path);
+path_buffer sys_host_path(const char* path);
 
 // Attributes for sys_find_first: 0 finds regular files only (symbolic links
 // to them included); this bit adds directories.
@@ -73,9 +75,11 @@ inline constexpr int find_directory = 0x10;
 
 struct find_result {
     char name[13];  // the match: at most 12 characters
-    // search state for sys_find_next: the matching names in byte order
-    std::vector<std::string> matches;
-    size_t next = 0;
+    // search state for sys_find_next, which reads the directory again for
+    // the first match after `name`
+    path_buffer directory;  // the host directory; empty once the search ended
+    path_buffer pattern;    // the name pattern
+    int attributes = 0;
 };
 // The pattern's directory goes through the path layer; its last component
 // is a name pattern, matched ignoring case, where `?` matches exactly one

@@ -149,6 +149,28 @@ TEST_F(DayBatch, UnwritableHostDirectoryReportsOneLineAndStatus3)
     EXPECT_EQ(read_file(scratch + "/plain"), "x");
 }
 
+TEST_F(DayBatch, HostDirectoryLongerThanTheHostTakesReportsNameTooLong)
+{
+    const std::string too_long = std::string(": ") + std::strerror(ENAMETOOLONG) + "\n";
+    // A component longer than a host name: the line names the host path.
+    const std::string component(300, 'd');
+    set_host_dir(scratch + "/" + component + "\\");
+    EXPECT_EQ(write_day_batch("daycount", "N"), exit_batch_not_written);
+    EXPECT_EQ(std::string(sys_reported()),
+              "daycount: cannot write " + scratch + "/" + component + "/SETQUORB.BAT" + too_long);
+
+    // Longer than a host path: nothing is cut to fit and written; the line
+    // (cut to the report's length) names the directory as given.
+    sys_set_exit_hook(nullptr);
+    const std::string directory = scratch + "/" + std::string(5000, 'p') + "\\";
+    set_host_dir(directory);
+    EXPECT_EQ(write_day_batch("daycount", "N"), exit_batch_not_written);
+    const std::string reported = sys_reported();
+    ASSERT_GT(reported.size(), 100u);
+    EXPECT_EQ(reported, ("daycount: cannot write " + directory).substr(0, reported.size()));
+    EXPECT_TRUE(entries().empty());
+}
+
 TEST(DayBatchName, AcceptsOnlyNamesThatCannotChangeTheBatchFile)
 {
     const std::string longest(29, 'N');

@@ -123,7 +123,7 @@ TEST_F(DosPath, ResolvesThroughTheDriveMapIgnoringCase)
         dos_resolved got = dos_resolve(each.path, each.lookup);
         if (each.expected) {
             EXPECT_TRUE(got.ok);
-            EXPECT_EQ(got.host, at(each.expected));
+            EXPECT_EQ(got.host.view(), at(each.expected));
         } else {
             EXPECT_FALSE(got.ok);
             EXPECT_EQ(got.error, each.error);
@@ -137,17 +137,17 @@ TEST_F(DosPath, LeadingSlashWithoutDriveIsAHostPath)
     // included, is found ignoring case.
     dos_resolved got = dos_resolve(upper(scratch) + "\\C\\UTIL\\TOOL.EXE", dos_lookup::existing);
     EXPECT_TRUE(got.ok);
-    EXPECT_EQ(got.host, at("c/Util/Tool.exe"));
+    EXPECT_EQ(got.host.view(), at("c/Util/Tool.exe"));
 
     // ".." stops at the host root.
     got = dos_resolve("/../../..", dos_lookup::existing);
     EXPECT_TRUE(got.ok);
-    EXPECT_EQ(got.host, "/");
+    EXPECT_EQ(got.host.view(), "/");
 
     // A leading backslash is the current drive's root, not the host's.
     got = dos_resolve("\\FOO", dos_lookup::existing);
     EXPECT_TRUE(got.ok);
-    EXPECT_EQ(got.host, at("c/FOO"));
+    EXPECT_EQ(got.host.view(), at("c/FOO"));
 }
 
 TEST_F(DosPath, CurrentDriveIsTheLongestMappedDirectoryHoldingTheWorkingDirectory)
@@ -169,7 +169,7 @@ TEST_F(DosPath, CurrentDriveIsTheLongestMappedDirectoryHoldingTheWorkingDirector
         EXPECT_EQ(dos_current_drive(), each.drive);
         dos_resolved got = dos_resolve("\\", dos_lookup::existing);
         EXPECT_TRUE(got.ok);
-        EXPECT_EQ(got.host, each.root ? at(each.root) : "/");
+        EXPECT_EQ(got.host.view(), each.root ? at(each.root) : "/");
     }
 }
 
@@ -177,25 +177,25 @@ TEST_F(DosPath, DriveDirectoryIsCanonicalAndUnmappedDrivesAreEmpty)
 {
     std::filesystem::create_directory_symlink(at("d"), at("link-to-d"));
     setenv("DAYCOUNT_DRIVE_L", (at("link-to-d") + "//").c_str(), 1);
-    EXPECT_EQ(dos_drive_directory('l'), at("d"));
+    EXPECT_EQ(dos_drive_directory('l').view(), at("d"));
     cd("d/MailIn");
     // D and L both hold it, equally long: the first letter.
     EXPECT_EQ(dos_current_drive(), 'D');
 
     setenv("DAYCOUNT_DRIVE_M", "", 1);
-    EXPECT_EQ(dos_drive_directory('M'), "");
-    EXPECT_EQ(dos_drive_directory('Z'), "");
-    EXPECT_EQ(dos_drive_directory('1'), "");
+    EXPECT_EQ(dos_drive_directory('M').view(), "");
+    EXPECT_EQ(dos_drive_directory('Z').view(), "");
+    EXPECT_EQ(dos_drive_directory('1').view(), "");
     // Mapped to a directory that is not there: mapped, but nothing in it.
     setenv("DAYCOUNT_DRIVE_N", at("gone/").c_str(), 1);
-    EXPECT_EQ(dos_drive_directory('N'), at("gone"));
+    EXPECT_EQ(dos_drive_directory('N').view(), at("gone"));
     EXPECT_EQ(dos_resolve("N:\\X", dos_lookup::create).error, ENOENT);
 }
 
 TEST_F(DosPath, HostPathForMessagesKeepsTheUnresolvedRest)
 {
-    EXPECT_EQ(sys_host_path("C:\\UTIL\\NOPE\\SETQUORB.BAT"), at("c/Util/NOPE/SETQUORB.BAT"));
-    EXPECT_EQ(sys_host_path("c:\\util\\setquorb.bat"), at("c/Util/setquorb.bat"));
+    EXPECT_EQ(sys_host_path("C:\\UTIL\\NOPE\\SETQUORB.BAT").view(), at("c/Util/NOPE/SETQUORB.BAT"));
+    EXPECT_EQ(sys_host_path("c:\\util\\setquorb.bat").view(), at("c/Util/setquorb.bat"));
 }
 
 TEST(DosPathSplit, SplitsLinuxAndDosForms)
@@ -225,7 +225,10 @@ TEST(DosPathSplit, SplitsLinuxAndDosForms)
     }
     path_parts none{"stale", "stale", "stale", "stale"};
     sys_split_path(nullptr, none);
-    EXPECT_EQ(none.name + none.extension + none.drive + none.directory, "");
+    EXPECT_EQ(none.drive, "");
+    EXPECT_EQ(none.directory, "");
+    EXPECT_EQ(none.name, "");
+    EXPECT_EQ(none.extension, "");
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// A path held in place, for the path layer and the file services: nothing on
+// the way from a DOS path to the host's allocates.  A text that does not fit
+// (PATH_MAX bytes with its NUL: the most the host takes as one path) marks
+// the buffer too long for good, keeping what fitted; the host could not
+// open such a path either, so its user reports ENAMETOOLONG.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+class path_buffer {
+public:
+    path_buffer() { text_[0] = '\0'; }
+    explicit path_buffer(std::string_view text) : path_buffer() { append(text); }
+    path_buffer(const path_buffer& other) : path_buffer() { *this = other; }
+    path_buffer& operator=(const path_buffer& other)
+    {
+        length_ = other.length_;
+        too_long_ = other.too_long_;
+        std::memcpy(text_, other.text_, length_ + 1);
+        return *this;
+    }
+
+    const char* c_str() const { return text_; }
+    std::string_view view() const { return {text_, length_}; }
+    size_t size() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    bool too_long() const { return too_long_; }
+    char back() const { return length_ ? text_[length_ - 1] : '\0'; }
+
+    path_buffer& append(std::string_view more)
+    {
+        if (more.size() >= capacity - length_) {
+            too_long_ = true;
+            return *this;
+        }
+        std::memcpy(text_ + length_, more.data(), more.size());
+        length_ += more.size();
+        text_[length_] = '\0';
+        return *this;
+    }
+    // `name` as the next component: a '/' first unless the text ends in one.
+    path_buffer& join(std::string_view name)
+    {
+        if (back() != '/')
+            append("/");
+        return append(name);
+    }
+    // Keeps the first `length` bytes (at most size()).
+    void cut(size_t length)
+    {
+        if (length < length_) {
+            length_ = length;
+            text_[length_] = '\0';
+        }
+    }
+
+private:
+    static constexpr size_t capacity = PATH_MAX;
+    size_t length_ = 0;
+    bool too_long_ = false;
+    char text_[capacity];
+};
