@@ -71,8 +71,10 @@ int find_entry(path_buffer& path, std::string_view name)
 {
     const size_t directory_length = path.size();
     struct stat info;
-    if (path.join(name).too_long())
+    if (path.join(name).too_long()) {
+        path.cut(directory_length);
         return ENAMETOOLONG;
+    }
     if (lstat(path.c_str(), &info) == 0)
         return 0;
     path.cut(directory_length);
@@ -128,10 +130,13 @@ path_buffer dos_drive_directory(char letter)
     }
     // A directory that is not there (yet): its lookups will fail, but the
     // drive is mapped.
-    if (value[0] != '/' && working_directory(directory))
+    if (value[0] != '/') {
+        if (!working_directory(directory) && errno == ERANGE)
+            directory.mark_too_long();
         directory.join(value);
-    else
+    } else {
         directory.append(value);
+    }
     while (directory.size() > 1 && directory.back() == '/')
         directory.cut(directory.size() - 1);
     return directory;
@@ -146,7 +151,7 @@ char dos_current_drive()
     size_t best_length = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         path_buffer directory = dos_drive_directory(letter);
-        if (!directory.empty() && holds(directory.view(), here.view()) &&
+        if (!directory.empty() && !directory.too_long() && holds(directory.view(), here.view()) &&
             (best == 0 || directory.size() > best_length)) {
             best = letter;
             best_length = directory.size();
@@ -173,6 +178,10 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     const bool rooted = !rest.empty() && is_separator(rest[0]);
     if (drive) {
         at = dos_drive_directory(drive);
+        if (at.too_long()) {
+            at = path_buffer(path);
+            return fail(ENAMETOOLONG);
+        }
         if (at.empty()) {
             at = path_buffer(path);
             return fail(ENOENT);
@@ -180,6 +189,11 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     } else if (rooted && rest[0] == '/') {
         at = path_buffer("/");  // a host path
     } else {
+        path_buffer here;
+        if (!working_directory(here) && errno == ERANGE) {
+            at = path_buffer(path);
+            return fail(ENAMETOOLONG);
+        }
         char current = dos_current_drive();
         at = current ? dos_drive_directory(current) : path_buffer("/");
     }

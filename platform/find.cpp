@@ -82,7 +82,6 @@ int sys_find_next(find_result& result)
     char best[sizeof result.name];
     std::string_view found;
     path_buffer path = result.directory;
-    const size_t directory_length = path.size();
     while (listing) {
         const dirent* entry = readdir(listing);
         if (!entry)
@@ -91,7 +90,7 @@ int sys_find_next(find_result& result)
         if (name.size() > longest_name || name <= last || (!found.empty() && name >= found) || name == "." ||
             name == ".." || !name_matches(result.pattern.view(), name))
             continue;
-        path.cut(directory_length);
+        path = result.directory;
         if (!path.join(name).too_long() && wanted(path, result.attributes)) {
             std::memcpy(best, name.data(), name.size());
             found = {best, name.size()};

@@ -1,8 +1,9 @@
 // A path held in place, for the path layer and the file services: nothing on
 // the way from a DOS path to the host's allocates.  A text that does not fit
 // (PATH_MAX bytes with its NUL: the most the host takes as one path) marks
-// the buffer too long for good, keeping what fitted; the host could not
-// open such a path either, so its user reports ENAMETOOLONG.
+// the buffer too long for good: it keeps what fitted before and takes
+// nothing more, so its text is always a prefix of the whole path.  The host
+// could not open such a path either, so its user reports ENAMETOOLONG.
 #pragma once
 
 #include <climits>
@@ -32,7 +33,7 @@ public:
 
     path_buffer& append(std::string_view more)
     {
-        if (more.size() >= capacity - length_) {
+        if (too_long_ || more.size() >= capacity - length_) {
             too_long_ = true;
             return *this;
         }
@@ -56,6 +57,10 @@ public:
             text_[length_] = '\0';
         }
     }
+
+    // For a path that could not even be read whole (a working directory
+    // longer than PATH_MAX).
+    void mark_too_long() { too_long_ = true; }
 
 private:
     static constexpr size_t capacity = PATH_MAX;
