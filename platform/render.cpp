@@ -383,13 +383,23 @@ std::string_view render_text(const console_state& model)
 {
     size_t length = final_screen(model, text_end, [](writer& w, const cell* row, int end) {
         const cell* last = row + end;
+        const cell* last_four = row + con_screen_width - 4;  // where the row's last four start
         for (const cell* each = row; each < last;) {
-            // Runs of spaces, the most of a screen, go four at a time.
-            if (each->ch == ' ' && last - each >= 4 && spaces_at(each)) {
+            if (each->ch != ' ') {
+                w.glyph((each++)->ch);
+                continue;
+            }
+            // A run of spaces, the most of a screen: four cells at a time,
+            // then one by one.  The row's text ends in no blank, so the run
+            // ends before `last`, and four cells that reach past `last` never
+            // all hold spaces: only the row's own end bounds what is read.
+            while (each <= last_four && spaces_at(each)) {
                 w.put("    ");
                 each += 4;
-            } else {
-                w.glyph((each++)->ch);
+            }
+            while (each->ch == ' ') {
+                w.put(' ');
+                ++each;
             }
         }
     });

@@ -524,6 +524,55 @@ TEST_F(RenderFinal, AnsiColoursEachRowAndEndsItInTheDefaultColours)
               "\n\x1b[0;93;40;5m☺ x\x1b[m\n");
 }
 
+// One row of the text screen: runs of spaces of every length, in any
+// colour, between letters, block graphics and the other blanks (0x00, 0xFF),
+// and text that reaches the row's last column.
+struct text_row_case {
+    int column;         // where the CP437 bytes start on row 2
+    std::string bytes;
+    uint8_t attribute;  // of those cells
+    std::string text;   // row 2 as the text screen shows it
+};
+
+class RenderTextRow : public ::testing::TestWithParam<text_row_case> {};
+
+using namespace std::string_literals;
+
+TEST_P(RenderTextRow, ShowsEachCellsGlyphAndDropsTheTrailingBlanks)
+{
+    const text_row_case& c = GetParam();
+    console_reset();
+    for (size_t i = 0; i < c.bytes.size(); ++i)
+        the_console.screen[1][c.column - 1 + static_cast<int>(i)] =
+            cell{static_cast<uint8_t>(c.bytes[i]), c.attribute};
+    std::string out;
+    out = render_text(the_console);
+    EXPECT_EQ(out, "\n" + c.text + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderFinal, RenderTextRow,
+    ::testing::Values(
+        text_row_case{1, "a b  c   d    e     f      g       h        i         j", 0x07,
+                      "a b  c   d    e     f      g       h        i         j"},
+        text_row_case{3, "\xba        Calender Date         \xba\xdb\xdb", 0x1F,
+                      "  ║        Calender Date         ║██"},
+        text_row_case{1, "    \xc9\xcd\xcd\xbb", 0x1F, "    ╔══╗"},
+        // The other blanks show as spaces inside a row and go at its end.
+        text_row_case{1, "a\x00 \xff b    \x00\x00\x00\x00    c \x00\xff\x00  "s, 0x07,
+                      "a    b            c"},
+        text_row_case{1, std::string(76, ' ') + "wxyz", 0x4E, std::string(76, ' ') + "wxyz"},
+        text_row_case{1, std::string(77, ' ') + "xyz", 0x07, std::string(77, ' ') + "xyz"},
+        text_row_case{1, std::string(79, ' ') + "\x01", 0x07, std::string(79, ' ') + "☺"},
+        text_row_case{5, std::string(71, ' ') + "\xdb\xdb\xdb\xdb", 0x07,
+                      std::string(75, ' ') + "████"},
+        text_row_case{1, std::string(80, '\xdb'), 0x08, [] {
+                          std::string blocks;
+                          for (int i = 0; i < 80; ++i)
+                              blocks += "█";
+                          return blocks;
+                      }()}));
+
 TEST_F(RenderFinal, BlankScreenPrintsNothing)
 {
     console_reset();
