@@ -285,6 +285,25 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowSolidShade,
                          ::testing::Values(solid_shade_case{2, cell{219, 0x00}},
                                            solid_shade_case{3, cell{219, 0x08}}));
 
+TEST_F(Window, OtherShadowStylesLeaveTheMarginAsTheScreenWas)
+{
+    paint_screen();
+    cell before[con_screen_height][con_screen_width];
+    std::memcpy(before, the_console.screen, sizeof before);
+    ASSERT_EQ(win_create(win, 10, 5, 40, 15, 1, 15, 2, 4), 0);
+    ASSERT_EQ(win.shadow, 4);
+    fill_screen('#', 0x07);  // cover the screen so only the image counts
+    win_show(win);
+    for (int y = 5; y <= 16; ++y) {
+        for (int x = 10; x <= 42; ++x) {
+            if (x >= 41 || y == 16) {
+                EXPECT_EQ(the_console.screen[y - 1][x - 1], before[y - 1][x - 1])
+                    << "column " << x << " row " << y;
+            }
+        }
+    }
+}
+
 TEST_F(Window, OneRowBodyHasOnlyItsTopRowAndNoShadowCells)
 {
     fill_screen('.', 0x07);

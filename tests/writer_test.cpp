@@ -420,6 +420,25 @@ INSTANTIATE_TEST_SUITE_P(Writer, WriterSkippedBytes,
                                            skip_case{28, "\a\a\aabc", "abc"},
                                            skip_case{0, "\bab", "ab"}));
 
+TEST_F(Writer, OtherControlBytesAndSlashesOfUncodedTextTakeACell)
+{
+    for (const named_writer& w : all_writers) {
+        SCOPED_TRACE(w.name);
+        recreate(25, 5, 56, 11, 1, 15, 3);
+        w.write(win, place_centre, 1, 1, 14, "\x01\x06\t\v\f\x0e\x1f");
+        w.write(win, place_left, 2, 1, 14, "a//Yb");
+        win_show(win);
+        EXPECT_EQ(rows(37, 6, 43, 6), "☺♠○♂♀♫▼");
+        EXPECT_EQ(attrs(37, 6, 43, 6), "1E1E1E1E1E1E1E");
+        if (w.coded) {
+            EXPECT_EQ(rows(26, 7, 27, 7), "ab");
+        } else {
+            EXPECT_EQ(rows(26, 7, 30, 7), "a//Yb");
+            EXPECT_EQ(attrs(26, 7, 30, 7), "1E1E1E1E1E");
+        }
+    }
+}
+
 TEST_F(Writer, LeadingColourCodeIsPlacedLikeTheTextWithoutIt)
 {
     win_puts(win, place_right, 1, 1, 14, "//Yabc");

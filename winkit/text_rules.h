@@ -47,36 +47,49 @@ inline int code_colour(uint8_t letter)
 // that half.  Only the low three bits of a background count.
 inline uint8_t apply_colours(uint8_t old, int bg, int fg)
 {
-    int back = bg == -1 ? -1 : (bg & 7) * 16;
-    if (back == -1)
+    const int back = (bg & 7) * 16;
+    if (bg != -1 && fg != -1)  // the usual case: the old attribute does not count
+        return static_cast<uint8_t>(fg + back);
+    if (bg == -1)
         return fg == -1 ? old : static_cast<uint8_t>((old & 0xF0) + fg);
-    return static_cast<uint8_t>((fg == -1 ? (old & 0x0F) : fg) + back);
+    return static_cast<uint8_t>((old & 0x0F) + back);
 }
 
 // Walks a text cell by cell: each call gives the next byte that takes a
 // cell, with the foreground in force for it, or false at the end.
 struct text_walker {
     const uint8_t* p;
-    text_kind kind;
+    uint8_t code_start;  // what may start a colour code: '/', or in uncoded text 0 (the end)
     int fg;
 
-    text_walker(const char* text, text_kind k, int start_fg)
-        : p(reinterpret_cast<const uint8_t*>(text)), kind(k), fg(start_fg) {}
+    text_walker(const char* text, text_kind kind, int start_fg)
+        : p(reinterpret_cast<const uint8_t*>(text)),
+          code_start(kind == text_kind::coded ? '/' : 0),
+          fg(start_fg)
+    {
+    }
 
     bool next(uint8_t& ch)
     {
-        for (; *p; ++p) {
-            if (skipped_byte(*p))
-                continue;
-            if (kind == text_kind::coded && p[0] == '/' && p[1] == '/' && code_colour(p[2]) >= 0) {
+        for (;; ++p) {
+            const uint8_t b = *p;
+            // Most bytes take a cell as they are: only the low control bytes
+            // (the end and the skipped ones among them) and the byte that
+            // may start a colour code are looked at more closely.
+            if (b <= 13) {
+                if (b == 0)
+                    return false;
+                if (skipped_byte(b))
+                    continue;
+            } else if (b == code_start && p[1] == '/' && code_colour(p[2]) >= 0) {
                 fg = code_colour(p[2]);
                 p += 2;
                 continue;
             }
-            ch = *p++;
+            ch = b;
+            ++p;
             return true;
         }
-        return false;
     }
 };
 
@@ -100,16 +113,19 @@ struct line_place {
 
 inline int floor_half(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
-inline line_place place_line(const text_window& win, const window_geometry& g, int col, int length)
+// Only a centred or right-aligned text is measured.
+inline line_place place_line(const text_window& win, const window_geometry& g, int col,
+                             const char* text, text_kind kind)
 {
     if (col == place_left_fill || col == place_left)
         return {true, g.first_column, g.width};
     if (col == place_centre) {
-        int o = floor_half(g.width - 1) - floor_half(length - 1);
+        int o = floor_half(g.width - 1) - floor_half(visible_length(text, kind) - 1);
         o = o < 0 ? 0 : o;
         return {true, g.first_column + o, g.width - o};
     }
     if (col == place_right) {
+        const int length = visible_length(text, kind);
         int o = g.width - length < 0 ? 0 : g.width - length;
         return {true, g.first_column + o, g.width - o};
     }

@@ -15,19 +15,23 @@ void fill_row(cell* first, uint8_t left, uint8_t middle, uint8_t right, int widt
     first[width - 1] = cell{right, attr};
 }
 
-// A shadow cell of the given style; styles without shadow cells keep it.
-void shade(cell& c, int16_t style)
+// Shades `count` cells, `step` cells apart, in the given style: the
+// character dimmed (1) or covered by a block (2, 3); styles without shadow
+// cells keep them.
+void shade(cell* first, int count, int step, int16_t style)
 {
     switch (style) {
     case 1:
-        c.attr = 7;
+        for (int i = 0; i < count; ++i)
+            first[i * step].attr = 7;
         break;
     case 2:
-        c = cell{219, 0};
+    case 3: {
+        const cell block{219, static_cast<uint8_t>(style == 2 ? 0 : 8)};
+        for (int i = 0; i < count; ++i)
+            first[i * step] = block;
         break;
-    case 3:
-        c = cell{219, 8};
-        break;
+    }
     default:
         break;
     }
@@ -85,24 +89,20 @@ int16_t win_create(text_window& win, int16_t left, int16_t top, int16_t right, i
 
     const uint8_t attr = static_cast<uint8_t>((background & 7) * 16 + foreground);
     const frame_set& f = frame_for(frame_style);
-    for (int r = 1; r <= body_height; ++r) {
-        cell* row = image + (r - 1) * width;
-        if (r == 1)
-            fill_row(row, f.top_left, f.horizontal, f.top_right, body_width, attr);
-        else if (r == body_height)
-            fill_row(row, f.bottom_left, f.horizontal, f.bottom_right, body_width, attr);
-        else
-            fill_row(row, f.vertical, ' ', f.vertical, body_width, attr);
-    }
+    fill_row(image, f.top_left, f.horizontal, f.top_right, body_width, attr);
+    for (int r = 2; r < body_height; ++r)
+        fill_row(image + (r - 1) * width, f.vertical, ' ', f.vertical, body_width, attr);
+    if (body_height >= 2)
+        fill_row(image + (body_height - 1) * width, f.bottom_left, f.horizontal, f.bottom_right,
+                 body_width, attr);
 
     if (shadow_style != 0 && body_height >= 2) {
-        for (int r = first_shaded_row; r <= body_height; ++r) {
-            shade(image[(r - 1) * width + width - 2], shadow_style);
-            shade(image[(r - 1) * width + width - 1], shadow_style);
-        }
+        const int rows = body_height - first_shaded_row + 1;
+        cell* shaded_row = image + (first_shaded_row - 1) * width;
+        shade(shaded_row + width - 2, rows, width, shadow_style);
+        shade(shaded_row + width - 1, rows, width, shadow_style);
         cell* margin = image + (height - 1) * width;
-        for (int x = first_shaded_column - 1; x < width; ++x)
-            shade(margin[x], shadow_style);
+        shade(margin + first_shaded_column - 1, width - first_shaded_column + 1, 1, shadow_style);
     }
 
     win.under = under;

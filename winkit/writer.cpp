@@ -21,7 +21,7 @@ void write_window_line(text_window& win, int col, int row, int bg, int fg, const
         row = 0;
     if (row < 0 || row > g.last_row)
         return;
-    const line_place place = place_line(win, g, col, visible_length(text, kind));
+    const line_place place = place_line(win, g, col, text, kind);
     if (!place.write)
         return;
 
