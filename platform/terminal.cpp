@@ -245,7 +245,8 @@ void con_open_on(render_mode m, int fd)
     out_fd = fd;
     signal_fd = fd;
     active = true;
-    view = tty_view{};
+    if (mode == render_mode::tty)
+        view = tty_view{};  // only the tty renderer keeps a view of the terminal
     bell_pending = false;
     forget_undo();
     const char* no_colour = std::getenv("NO_COLOR");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -167,13 +168,18 @@ TEST_F(LongPath, SearchWhereOnlyShortNamesFitReturnsEachOfThem)
     dig_to(PATH_MAX - 11);  // room for names of up to 9 characters
     std::vector<std::string> expected;
     for (int i = 0; i < 10; ++i) {
-        expected.push_back("F" + std::to_string(i) + ".E01");
+        char name[16];
+        std::snprintf(name, sizeof name, "F%d.E01", i);
+        expected.emplace_back(name);
         write_file(here() + "/" + expected.back(), "x");
     }
     // Names of 12 characters match too, but cannot be named in here; many of
     // them, so that the directory's order puts some before the short ones.
-    for (int i = 0; i < 30; ++i)
-        write_file(std::string("Z") + std::to_string(1000 + i) + "000.E01", "x");
+    for (int i = 0; i < 30; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Z%d000.E01", 1000 + i);
+        write_file(name, "x");
+    }
     std::vector<std::string> names;
     find_result found;
     for (int got = sys_find_first("*.E01", found, 0); got == 0; got = sys_find_next(found))
