@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/dos_path.h"
 #include "platform/system.h"
+#include "support/drive_map.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -32,12 +32,7 @@ protected:
     void SetUp() override
     {
         scratch = std::filesystem::canonical(make_scratch_dir()).string();
-        saved_cwd = std::filesystem::current_path().string();
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const char* value = std::getenv(variable(letter).c_str());
-            saved[letter - 'A'] = value ? std::optional<std::string>(value) : std::nullopt;
-            unsetenv(variable(letter).c_str());
-        }
+        drives.save();
         // C: holds Util/Tool.exe and the files Foo and FOO; D: holds MailIn.
         make_dir("c/Util");
         make_file("c/Util/Tool.exe");
@@ -50,27 +45,18 @@ protected:
     }
     void TearDown() override
     {
-        std::filesystem::current_path(saved_cwd);
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const auto& value = saved[letter - 'A'];
-            if (value)
-                setenv(variable(letter).c_str(), value->c_str(), 1);
-            else
-                unsetenv(variable(letter).c_str());
-        }
+        drives.restore();
         remove_tree(scratch);
     }
 
-    static std::string variable(char letter) { return std::string("DAYCOUNT_DRIVE_") + letter; }
     std::string at(const std::string& relative) const { return scratch + "/" + relative; }
-    void map(char letter, const std::string& relative) { setenv(variable(letter).c_str(), at(relative).c_str(), 1); }
+    void map(char letter, const std::string& relative) { drive_map_guard::map(letter, at(relative)); }
     void make_dir(const std::string& relative) { std::filesystem::create_directories(at(relative)); }
     void make_file(const std::string& relative) { write_file(at(relative), "x"); }
     void cd(const std::string& relative) { std::filesystem::current_path(at(relative)); }
 
     std::string scratch;
-    std::string saved_cwd;
-    std::optional<std::string> saved[26];
+    drive_map_guard drives;
 };
 
 struct resolve_case {

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/drive_map.h"
 #include "support/run_binary.h"
 #include "support/screen_text.h"
 
@@ -24,33 +24,20 @@ protected:
     void SetUp() override
     {
         app_fixture::SetUp();
-        saved_cwd = fs::current_path().string();
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const char* value = std::getenv(variable(letter).c_str());
-            saved[letter - 'A'] = value ? std::optional<std::string>(value) : std::nullopt;
-            unsetenv(variable(letter).c_str());
-        }
+        drives.save();
         for (char letter : {'C', 'D', 'E', 'H'}) {
             std::string drive = scratch + "/drive-" + letter;
             fs::create_directories(drive + "/MailIn");
-            setenv(variable(letter).c_str(), drive.c_str(), 1);
+            drive_map_guard::map(letter, drive);
         }
         fs::current_path(scratch + "/drive-H");
     }
     void TearDown() override
     {
-        fs::current_path(saved_cwd);
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const auto& value = saved[letter - 'A'];
-            if (value)
-                setenv(variable(letter).c_str(), value->c_str(), 1);
-            else
-                unsetenv(variable(letter).c_str());
-        }
+        drives.restore();
         app_fixture::TearDown();
     }
 
-    static std::string variable(char letter) { return std::string("DAYCOUNT_DRIVE_") + letter; }
     void put(char drive, const std::string& name)
     {
         write_file(scratch + "/drive-" + drive + "/MailIn/" + name, "");
@@ -64,8 +51,7 @@ protected:
         return first == std::string::npos ? "" : text.substr(first, last - first + 1);
     }
 
-    std::string saved_cwd;
-    std::optional<std::string> saved[26];
+    drive_map_guard drives;
 };
 
 TEST_F(EchoAge, AgeWindowForAFileOnDriveD)

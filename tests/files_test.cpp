@@ -11,12 +11,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
+#include "support/drive_map.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -30,27 +30,13 @@ protected:
     void SetUp() override
     {
         scratch = fs::canonical(make_scratch_dir()).string();
-        saved_cwd = fs::current_path().string();
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            std::string name = std::string("DAYCOUNT_DRIVE_") + letter;
-            const char* value = std::getenv(name.c_str());
-            saved[letter - 'A'] = value ? std::optional<std::string>(value) : std::nullopt;
-            unsetenv(name.c_str());
-        }
-        setenv("DAYCOUNT_DRIVE_C", scratch.c_str(), 1);
+        drives.save();
+        drive_map_guard::map('C', scratch);
         fs::current_path(scratch);
     }
     void TearDown() override
     {
-        fs::current_path(saved_cwd);
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            std::string name = std::string("DAYCOUNT_DRIVE_") + letter;
-            const auto& value = saved[letter - 'A'];
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
+        drives.restore();
         remove_tree(scratch);
     }
 
@@ -66,8 +52,7 @@ protected:
     }
 
     std::string scratch;
-    std::string saved_cwd;
-    std::optional<std::string> saved[26];
+    drive_map_guard drives;
 };
 
 // ---- file search ----------------------------------------------------------

@@ -13,12 +13,12 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/system.h"
+#include "support/drive_map.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -48,12 +48,7 @@ protected:
     void SetUp() override
     {
         scratch = std::filesystem::canonical(make_scratch_dir()).string();
-        saved_cwd = std::filesystem::current_path().string();
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const char* value = std::getenv(variable(letter).c_str());
-            saved[letter - 'A'] = value ? std::optional<std::string>(value) : std::nullopt;
-            unsetenv(variable(letter).c_str());
-        }
+        drives.save();
         std::filesystem::create_directories(scratch + "/c/Util");
         write_file(scratch + "/c/Util/Tool.exe", "x");
         setenv("DAYCOUNT_DRIVE_C", (scratch + "/c").c_str(), 1);
@@ -61,18 +56,10 @@ protected:
     }
     void TearDown() override
     {
-        std::filesystem::current_path(saved_cwd);
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const auto& value = saved[letter - 'A'];
-            if (value)
-                setenv(variable(letter).c_str(), value->c_str(), 1);
-            else
-                unsetenv(variable(letter).c_str());
-        }
+        drives.restore();
         remove_below(AT_FDCWD, scratch.c_str());
     }
 
-    static std::string variable(char letter) { return std::string("DAYCOUNT_DRIVE_") + letter; }
     static std::string here()
     {
         std::vector<char> buffer(1 << 16);
@@ -92,8 +79,7 @@ protected:
     }
 
     std::string scratch;
-    std::string saved_cwd;
-    std::optional<std::string> saved[26];
+    drive_map_guard drives;
 };
 
 struct long_case {
