@@ -142,11 +142,11 @@ path_buffer dos_drive_directory(char letter)
     return directory;
 }
 
-char dos_current_drive()
+namespace {
+
+// The mapped drive whose directory holds `here` (the longest such), or 0.
+char drive_holding(const path_buffer& here)
 {
-    path_buffer here;
-    if (!working_directory(here))
-        return 0;
     char best = 0;
     size_t best_length = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -160,6 +160,14 @@ char dos_current_drive()
     return best;
 }
 
+}  // namespace
+
+char dos_current_drive()
+{
+    path_buffer here;
+    return working_directory(here) ? drive_holding(here) : 0;
+}
+
 dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
 {
     dos_resolved result;
@@ -167,6 +175,11 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     auto fail = [&](int error) {
         result.error = error;
         return result;
+    };
+    // Nothing resolved: the message path is the path as given.
+    auto fail_as_given = [&](int error) {
+        at = path_buffer(path);
+        return fail(error);
     };
 
     std::string_view rest = path;
@@ -176,37 +189,29 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
         rest.remove_prefix(2);
     }
     const bool rooted = !rest.empty() && is_separator(rest[0]);
+    const bool host = !drive && rooted && rest[0] == '/';
+    // The working directory tells the current drive and where a path
+    // without a leading separator starts.
+    path_buffer here;
+    if ((!drive && !host) || !rooted) {
+        if (!working_directory(here) && errno == ERANGE)
+            return fail_as_given(ENAMETOOLONG);
+    }
     if (drive) {
         at = dos_drive_directory(drive);
-        if (at.too_long()) {
-            at = path_buffer(path);
-            return fail(ENAMETOOLONG);
-        }
-        if (at.empty()) {
-            at = path_buffer(path);
-            return fail(ENOENT);
-        }
-    } else if (rooted && rest[0] == '/') {
-        at = path_buffer("/");  // a host path
+        if (at.too_long())
+            return fail_as_given(ENAMETOOLONG);
+        if (at.empty())
+            return fail_as_given(ENOENT);
+    } else if (host) {
+        at = path_buffer("/");
     } else {
-        path_buffer here;
-        if (!working_directory(here) && errno == ERANGE) {
-            at = path_buffer(path);
-            return fail(ENAMETOOLONG);
-        }
-        char current = dos_current_drive();
+        char current = drive_holding(here);
         at = current ? dos_drive_directory(current) : path_buffer("/");
     }
     const size_t root_length = at.size();  // what ".." stops at
-    if (!rooted) {
-        path_buffer here;
-        if (!working_directory(here) && errno == ERANGE) {
-            at = path_buffer(path);
-            return fail(ENAMETOOLONG);
-        }
-        if (holds(at.view(), here.view()))
-            at = here;
-    }
+    if (!rooted && holds(at.view(), here.view()))
+        at = here;
 
     std::string_view component;
     while (next_component(rest, component)) {

@@ -81,7 +81,7 @@ int sys_find_next(find_result& result)
     const std::string_view last = result.name;
     char best[sizeof result.name];
     std::string_view found;
-    path_buffer path = result.directory;
+    path_buffer path;
     while (listing) {
         const dirent* entry = readdir(listing);
         if (!entry)
