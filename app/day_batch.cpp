@@ -32,15 +32,15 @@ bool day_variable_name_ok(const char* name)
 
 int write_day_batch(const char* program_path, const char* variable_name)
 {
-    path_parts program;
+    dc_path_parts program;
     sys_split_path(program_path, program);
     if (program.name.empty() && program.extension.empty())
         program.name = "daycount";
 
-    path_buffer path(the_day.host_dir ? the_day.host_dir : "");
+    dc_path_buffer path(the_day.host_dir ? the_day.host_dir : "");
     int error = ENAMETOOLONG;
     if (!path.append("SETQUORB.BAT").too_long()) {
-        text_file* file = file_create(path.c_str());
+        dc_text_file* file = file_create(path.c_str());
         bool written = file != nullptr;
         if (written) {
             file_printf(file, "%.*s%.*s /SE:%s\n", static_cast<int>(program.name.size()), program.name.data(),

@@ -96,7 +96,7 @@ void put_marks(text_window& win, int16_t bg, int16_t version_fg, const char* mak
 
 int32_t netmail_day_of(const local_time& t)
 {
-    return static_cast<int32_t>(days_from_civil(t.year + 1900, t.month + 1, t.day) -
+    return static_cast<int32_t>(dc_days_from_civil(t.year + 1900, t.month + 1, t.day) -
                                 days_1970_to_1987);
 }
 

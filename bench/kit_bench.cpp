@@ -26,6 +26,7 @@
 #include "platform/console.h"
 #include "platform/console_render.h"
 #include "platform/render_bytes.h"
+#include "platform/test_hooks.h"
 #include "winkit/text_window.h"
 
 namespace {
@@ -112,7 +113,7 @@ void tty_flush_unknown(benchmark::State& state)
     size_t bytes = 0;
     for (auto _ : state) {
         tty_view view{};
-        bytes = tty_render(view, the_console, tty_flush{}, out.data());
+        bytes = tty_render(view, dc_console, tty_flush{}, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
@@ -130,7 +131,7 @@ void tty_flush_cleared(benchmark::State& state)
     size_t bytes = 0;
     for (auto _ : state) {
         tty_view view{};
-        bytes = tty_render(view, the_console, cleared, out.data());
+        bytes = tty_render(view, dc_console, cleared, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
@@ -140,7 +141,7 @@ BENCHMARK(tty_flush_cleared);
 void kit_draw_and_take_down(benchmark::State& state)
 {
     console_reset();
-    con_open_on(render_mode::tty, dev_null());
+    con_open_on(dc_render_mode::tty, dev_null());
     con_clear();
     con_flush();
     for (auto _ : state) {

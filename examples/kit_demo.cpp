@@ -20,7 +20,7 @@ void step(const char* caption)
         return;
     }
     // Input that ends (or a script feeding no keys) turns the pauses back on.
-    if (con_get_key() == key_end_of_input)
+    if (con_get_key() == dc_key_end_of_input)
         wait_for_keys = false;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -23,22 +24,22 @@ struct window_now {
 
 window_now current_window()
 {
-    const console_state& c = the_console;
+    const dc_console_state& c = dc_console;
     return {c.win_left, c.win_top, c.win_right, c.win_bottom};
 }
 
 std::string cursor_text()
 {
-    return "cursor (" + std::to_string(the_console.cur_x) + "," +
-           std::to_string(the_console.cur_y) + ") window " +
-           std::to_string(the_console.win_left) + "," + std::to_string(the_console.win_top) +
-           "-" + std::to_string(the_console.win_right) + "," +
-           std::to_string(the_console.win_bottom) + " wrap " + std::to_string(con_wrap_step);
+    return "cursor (" + std::to_string(dc_console.cur_x) + "," +
+           std::to_string(dc_console.cur_y) + ") window " +
+           std::to_string(dc_console.win_left) + "," + std::to_string(dc_console.win_top) +
+           "-" + std::to_string(dc_console.win_right) + "," +
+           std::to_string(dc_console.win_bottom) + " wrap " + std::to_string(con_wrap_step);
 }
 
 void check_common(const window_now& w, const screen_copy& before, const std::string& what)
 {
-    const console_state& c = the_console;
+    const dc_console_state& c = dc_console;
     FUZZ_CHECK(c.win_left >= 1 && c.win_left <= c.win_right && c.win_right <= con_screen_width &&
                    c.win_top >= 1 && c.win_top <= c.win_bottom &&
                    c.win_bottom <= con_screen_height,
@@ -46,8 +47,8 @@ void check_common(const window_now& w, const screen_copy& before, const std::str
     FUZZ_CHECK(c.cur_x >= 1 && c.cur_x <= w.width() && c.cur_y >= 1 && c.cur_y <= w.height(),
                what + ": cursor outside the console window, " + cursor_text());
     for (int y = 1; y <= con_screen_height; ++y) {
-        const cell* was = before.cells[y - 1];
-        const cell* now = the_console.screen[y - 1];
+        const dc_cell* was = before.cells[y - 1];
+        const dc_cell* now = dc_console.screen[y - 1];
         if (std::memcmp(was, now, sizeof before.cells[0]) == 0)
             continue;
         for (int x = 1; x <= con_screen_width; ++x)
@@ -65,7 +66,7 @@ void scroll(screen_copy& copy, const window_now& w, int rows, uint8_t attr)
     for (int row = w.top; row <= w.bottom; ++row)
         for (int col = w.left; col <= w.right; ++col)
             copy.cells[row - 1][col - 1] =
-                row + rows <= w.bottom ? copy.cells[row + rows - 1][col - 1] : cell{' ', attr};
+                row + rows <= w.bottom ? copy.cells[row + rows - 1][col - 1] : dc_cell{' ', attr};
 }
 
 // One byte through con_puts, checked against the writing rules: the screen
@@ -73,9 +74,9 @@ void scroll(screen_copy& copy, const window_now& w, int rows, uint8_t attr)
 void put_one(uint8_t byte)
 {
     const window_now w = current_window();
-    const int x = the_console.cur_x, y = the_console.cur_y;
-    const uint8_t attr = the_console.attribute;
-    const size_t speaker_before = the_console.speaker.size();
+    const int x = dc_console.cur_x, y = dc_console.cur_y;
+    const uint8_t attr = dc_console.attribute;
+    const size_t speaker_before = dc_console.speaker.size();
     screen_copy want = copy_screen();
     const char text[2] = {static_cast<char>(byte), '\0'};
     con_puts(text);
@@ -92,7 +93,7 @@ void put_one(uint8_t byte)
             scroll(want, w, 1, attr);
         break;
     default:
-        want.cells[w.top + y - 2][w.left + x - 2] = cell{byte, attr};
+        want.cells[w.top + y - 2][w.left + x - 2] = dc_cell{byte, attr};
         if (x < w.width()) {
             want_x = x + 1;
         } else {
@@ -110,14 +111,14 @@ void put_one(uint8_t byte)
         return "byte " + std::to_string(byte) + " at (" + std::to_string(x) + "," +
                std::to_string(y) + "): ";
     };
-    FUZZ_CHECK(the_console.cur_x == want_x && the_console.cur_y == want_y,
+    FUZZ_CHECK(dc_console.cur_x == want_x && dc_console.cur_y == want_y,
                what() + "cursor should be (" + std::to_string(want_x) + "," +
                    std::to_string(want_y) + "), " + cursor_text());
-    FUZZ_CHECK(std::memcmp(&want, the_console.screen, sizeof want) == 0,
+    FUZZ_CHECK(std::memcmp(&want, dc_console.screen, sizeof want) == 0,
                what() + "the screen is not as written: " + describe_changes(want, copy_screen()));
     const bool bell = byte == 7;
-    FUZZ_CHECK(the_console.speaker.size() == speaker_before + (bell ? 1 : 0) &&
-                   (!bell || the_console.speaker.back().kind == speaker_event::bell),
+    FUZZ_CHECK(dc_console.speaker.size() == speaker_before + (bell ? 1 : 0) &&
+                   (!bell || dc_console.speaker.back().kind == dc_speaker_event::bell),
                what() + "the speaker record is wrong");
 }
 
@@ -133,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int step = 0; step < 64 && in.remaining_bytes() > 0; ++step) {
         const window_now w = current_window();
         const screen_copy before = copy_screen();
-        const int x = the_console.cur_x, y = the_console.cur_y;
+        const int x = dc_console.cur_x, y = dc_console.cur_y;
         switch (in.ConsumeIntegralInRange(0, 9)) {
         case 0: {
             const int l = in.ConsumeIntegralInRange(-2, 82), t = in.ConsumeIntegralInRange(-2, 27);
@@ -144,15 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const window_now now = current_window();
             if (fits) {
                 FUZZ_CHECK(now.left == l && now.top == t && now.right == r && now.bottom == b &&
-                               the_console.cur_x == 1 && the_console.cur_y == 1,
+                               dc_console.cur_x == 1 && dc_console.cur_y == 1,
                            "con_window did not take a rectangle on the screen, " + cursor_text());
             } else {
                 FUZZ_CHECK(now.left == w.left && now.top == w.top && now.right == w.right &&
-                               now.bottom == w.bottom && the_console.cur_x == x &&
-                               the_console.cur_y == y,
+                               now.bottom == w.bottom && dc_console.cur_x == x &&
+                               dc_console.cur_y == y,
                            "con_window took a rectangle off the screen, " + cursor_text());
             }
-            FUZZ_CHECK(std::memcmp(&before, the_console.screen, sizeof before) == 0,
+            FUZZ_CHECK(std::memcmp(&before, dc_console.screen, sizeof before) == 0,
                        "con_window drew");
             check_common(now, before, "con_window");
             continue;
@@ -161,8 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int gx = in.ConsumeIntegralInRange(-2, 82), gy = in.ConsumeIntegralInRange(-2, 27);
             con_goto(gx, gy);
             const bool inside = gx >= 1 && gy >= 1 && gx <= w.width() && gy <= w.height();
-            FUZZ_CHECK(the_console.cur_x == (inside ? gx : x) &&
-                           the_console.cur_y == (inside ? gy : y),
+            FUZZ_CHECK(dc_console.cur_x == (inside ? gx : x) &&
+                           dc_console.cur_y == (inside ? gy : y),
                        "con_goto " + std::to_string(gx) + "," + std::to_string(gy) + ": " +
                            cursor_text());
             break;
@@ -178,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             con_clear_eol();
             const int ay = w.top + y - 1;
             for (int col = w.left + x - 1; col <= w.right; ++col)
-                FUZZ_CHECK(the_console.screen[ay - 1][col - 1] == (cell{' ', the_console.attribute}),
+                FUZZ_CHECK(dc_console.screen[ay - 1][col - 1] == (dc_cell{' ', dc_console.attribute}),
                            "con_clear_eol left a cell, " + cursor_text());
             break;
         }

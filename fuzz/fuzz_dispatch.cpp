@@ -35,6 +35,8 @@
 #include "fuzz_support.h"
 #include "platform/console.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
+#include "winkit/test_hooks.h"
 #include "winkit/text_window.h"
 
 // The run can end inside the utility (sys_exit from date entry or from a
@@ -49,7 +51,7 @@ struct exit_called {
 };
 [[noreturn]] void throw_exit(int status) { throw exit_called{status}; }
 
-wall_clock christmas_1996() { return {1996, 12, 25, 12, 0, 0}; }
+dc_wall_clock christmas_1996() { return {1996, 12, 25, 12, 0, 0}; }
 constexpr int clock_year = 1996, clock_month = 12, clock_day = 25;
 
 struct setup {
@@ -85,10 +87,10 @@ int scripted_key(void* context)
 {
     auto& script = *static_cast<key_script*>(context);
     if (script.next >= script.end)
-        return key_end_of_input;
+        return dc_key_end_of_input;
     const uint8_t byte = *script.next++;
     if (byte == 0xE0 && script.next < script.end)
-        return key_extended + *script.next++;
+        return dc_key_extended + *script.next++;
     return byte;
 }
 
@@ -96,7 +98,7 @@ std::string screen_row(int row)
 {
     std::string text;
     for (int x = 0; x < con_screen_width; ++x)
-        text.push_back(static_cast<char>(the_console.screen[row - 1][x].ch));
+        text.push_back(static_cast<char>(dc_console.screen[row - 1][x].ch));
     return text;
 }
 
@@ -248,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(status != 3, context + ": the batch file could not be written: " +
                                 std::string(sys_reported()));
 
-    const cell corner = the_console.screen[4][24];
+    const dc_cell corner = dc_console.screen[4][24];
     const bool entry_ended = want.kind == reading::entry &&
                              starts_with(screen_row(22), "Date entry ended");
     if (want.kind == reading::refused_name) {
@@ -284,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         default: break;
         }
         if (want.kind == reading::echo)
-            FUZZ_CHECK(the_console.screen[13][24].ch == 201,
+            FUZZ_CHECK(dc_console.screen[13][24].ch == 201,
                        context + ": no echo window at row 14, column 25");
         if (want.kind == reading::batch) {
             const std::string expected = "daycount /SE:" + want.name + "\r\nSET " + want.name +
@@ -313,7 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     day_state_reset();
     scr_snapshot_reset();
     const size_t kept = mem_in_use() - heap_before;
-    const size_t entry_window = 2 * sizeof(cell) * (58 - 25 + 1) * (12 - 5 + 1);
+    const size_t entry_window = 2 * sizeof(dc_cell) * (58 - 25 + 1) * (12 - 5 + 1);
     FUZZ_CHECK(kept == 0 || (entry_ended && kept == entry_window),
                context + ": " + std::to_string(kept) + " heap bytes not given back");
     sys_set_exit_hook(nullptr);

@@ -217,7 +217,7 @@ void check_find(const setup& s, const std::string& pattern, int attributes)
             struct stat info;
             if (stat((directory + "/" + name).c_str(), &info) != 0)
                 continue;
-            if (S_ISREG(info.st_mode) || (S_ISDIR(info.st_mode) && (attributes & find_directory)))
+            if (S_ISREG(info.st_mode) || (S_ISDIR(info.st_mode) && (attributes & dc_find_directory)))
                 want.push_back(name);
         }
         closedir(dir);
@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const place& here = s.places[data[0] % s.places.size()];
     enter_directory(here.directory);
-    const int attributes = data[1] < 128 ? 0 : data[1] < 192 ? find_directory : data[1];
+    const int attributes = data[1] < 128 ? 0 : data[1] < 192 ? dc_find_directory : data[1];
 
     // Paths reach the layer as C strings.
     const std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);

@@ -99,7 +99,7 @@ std::vector<int> expected_keys(const std::vector<int>& events)
                 continue;
             }
             if (f >= 0x40 && f <= 0x7E) {
-                out.push_back(!parameters && f == 'D' ? key_left : any_extended);
+                out.push_back(!parameters && f == 'D' ? dc_key_left : any_extended);
                 i = j + 1;
                 break;
             }
@@ -127,7 +127,7 @@ void take_all(key_decoder& d, std::vector<int>& keys)
             return;
         FUZZ_CHECK(n < 4, "the decoder gave more keys at once than it can hold");
         const bool byte = key >= 0 && key <= 255;
-        const bool extended = key >= key_extended && key <= key_extended + 255;
+        const bool extended = key >= dc_key_extended && key <= dc_key_extended + 255;
         FUZZ_CHECK(byte || extended, "key out of range: " + std::to_string(key));
         keys.push_back(key);
     }
@@ -138,7 +138,7 @@ void check_same(const std::vector<int>& want, const std::vector<int>& got, const
     bool same = want.size() == got.size();
     for (size_t i = 0; same && i < want.size(); ++i) {
         if (want[i] == any_extended)
-            same = got[i] >= key_extended && got[i] != key_left && got[i] != key_escape;
+            same = got[i] >= dc_key_extended && got[i] != dc_key_left && got[i] != key_escape;
         else
             same = got[i] == want[i];
     }
@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<int> read_keys;
         for (size_t n = 0; n <= bytes.size() + 1; ++n) {
             const int key = key_read(fd);
-            if (key == key_end_of_input)
+            if (key == dc_key_end_of_input)
                 break;
             read_keys.push_back(key);
         }
@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int& e : plain_events)
             e = static_cast<uint8_t>(e);
         check_same(expected_keys(plain_events), read_keys, "key_read");
-        FUZZ_CHECK(key_read(fd) == key_end_of_input, "key_read gave a key after the end");
+        FUZZ_CHECK(key_read(fd) == dc_key_end_of_input, "key_read gave a key after the end");
         FUZZ_CHECK(lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(bytes.size()),
                    "key_read did not read exactly the input");
         close(fd);

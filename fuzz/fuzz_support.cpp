@@ -1,4 +1,5 @@
 #include "fuzz_support.h"
+#include "platform/test_hooks.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -57,7 +58,7 @@ void fill_screen_pattern(uint8_t seed)
 {
     for (int y = 0; y < con_screen_height; ++y)
         for (int x = 0; x < con_screen_width; ++x)
-            the_console.screen[y][x] = cell{static_cast<uint8_t>(seed + 3 * x + 7 * y),
+            dc_console.screen[y][x] = dc_cell{static_cast<uint8_t>(seed + 3 * x + 7 * y),
                                             static_cast<uint8_t>(seed ^ (x * 5 + y * 11))};
 }
 

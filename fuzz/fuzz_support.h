@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/test_hooks.h"
 
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* condition,
                             const std::string& detail);
@@ -19,12 +20,12 @@
     ((condition) ? void() : fuzz_fail(__FILE__, __LINE__, #condition, (detail)))
 
 struct screen_copy {
-    cell cells[con_screen_height][con_screen_width];
+    dc_cell cells[con_screen_height][con_screen_width];
 };
 inline screen_copy copy_screen()
 {
     screen_copy copy;
-    std::memcpy(copy.cells, the_console.screen, sizeof copy.cells);
+    std::memcpy(copy.cells, dc_console.screen, sizeof copy.cells);
     return copy;
 }
 // The cells that differ between two screens, as "(column,row)" for messages.

@@ -17,6 +17,7 @@
 
 #include "fuzz_support.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "winkit/text_window.h"
 
 namespace {
@@ -77,15 +78,15 @@ void check_screen(const text_window& w, const screen_copy& before, Allowed allow
         if (std::memcmp(before.cells[y - 1], after.cells[y - 1], sizeof after.cells[0]) == 0)
             continue;
         for (int x = 1; x <= con_screen_width; ++x) {
-            const cell& was = before.cells[y - 1][x - 1];
-            const cell& now = after.cells[y - 1][x - 1];
+            const dc_cell& was = before.cells[y - 1][x - 1];
+            const dc_cell& now = after.cells[y - 1][x - 1];
             if (was == now)
                 continue;
             FUZZ_CHECK(may_write, what + ": screen changed by a window not shown, " + where(w) +
                                       " " + describe_changes(before, after));
             FUZZ_CHECK(allowed(x, y), what + ": screen cell (" + std::to_string(x) + "," +
                                           std::to_string(y) + ") changed outside, " + where(w));
-            const cell& image =
+            const dc_cell& image =
                 w.image[static_cast<size_t>(y - w.top) * (w.right - w.left + 1) + (x - w.left)];
             FUZZ_CHECK(now == image, what + ": screen cell (" + std::to_string(x) + "," +
                                          std::to_string(y) + ") is not the image's, " + where(w));
@@ -95,10 +96,10 @@ void check_screen(const text_window& w, const screen_copy& before, Allowed allow
 
 // Only image cells that allowed(x, y) names changed (x, y screen positions).
 template <typename Allowed>
-void check_image(const text_window& w, const std::vector<cell>& before, Allowed allowed,
+void check_image(const text_window& w, const std::vector<dc_cell>& before, Allowed allowed,
                  const std::string& what)
 {
-    if (!w.image || std::memcmp(before.data(), w.image, before.size() * sizeof(cell)) == 0)
+    if (!w.image || std::memcmp(before.data(), w.image, before.size() * sizeof(dc_cell)) == 0)
         return;
     const int width = w.right - w.left + 1;
     for (size_t i = 0; i < before.size(); ++i) {
@@ -121,7 +122,7 @@ void write_line(text_window& w, FuzzedDataProvider& in)
     const std::string text = in.ConsumeRandomLengthString(160);
 
     const screen_copy screen_before = copy_screen();
-    std::vector<cell> image_before(w.image, w.image ? w.image + image_cells(w) : w.image);
+    std::vector<dc_cell> image_before(w.image, w.image ? w.image + image_cells(w) : w.image);
     const text_window record = w;
     switch (kind) {
     case writer_kind::coded: win_puts(w, col, row, bg, fg, text.c_str()); break;
@@ -156,7 +157,7 @@ void content_operation(text_window& w, FuzzedDataProvider& in)
     const int16_t b = fuzzed_small(in, -2, 260);
 
     const screen_copy screen_before = copy_screen();
-    std::vector<cell> image_before(w.image, w.image ? w.image + image_cells(w) : w.image);
+    std::vector<dc_cell> image_before(w.image, w.image ? w.image + image_cells(w) : w.image);
     const text_window record = w;
     switch (op) {
     case 0: win_recolor(w, a, b); break;
@@ -215,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(w.left >= 1 && w.top >= 1 && w.right <= con_screen_width &&
                        w.bottom <= con_screen_height && w.left < w.right && w.top <= w.bottom,
                    "win_create made a rectangle off the screen: " + where(w));
-        FUZZ_CHECK(mem_in_use() - heap_before == 2 * image_cells(w) * sizeof(cell),
+        FUZZ_CHECK(mem_in_use() - heap_before == 2 * image_cells(w) * sizeof(dc_cell),
                    "the buffers are not the rectangle's size");
     }
 

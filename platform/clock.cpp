@@ -4,20 +4,21 @@
 #include <ctime>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
-wall_clock_source wall_source = nullptr;
+dc_wall_clock_source wall_source = nullptr;
 int64_t date_offset_days = 0;  // what sys_set_date moved the date by
 
-wall_clock host_wall_clock()
+dc_wall_clock host_wall_clock()
 {
     // localtime_r reads the host's zone once per process, so a second always
     // converts to the same wall time: the run's many clock readings convert
     // once per second.
     static bool converted = false;
     static time_t converted_second;
-    static wall_clock converted_wall;
+    static dc_wall_clock converted_wall;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     if (!converted || now.tv_sec != converted_second) {
@@ -31,7 +32,7 @@ wall_clock host_wall_clock()
     return converted_wall;
 }
 
-wall_clock read_wall_clock() { return wall_source ? wall_source() : host_wall_clock(); }
+dc_wall_clock read_wall_clock() { return wall_source ? wall_source() : host_wall_clock(); }
 
 struct zone_rules {
     int64_t west_seconds;
@@ -74,9 +75,9 @@ int64_t sunday_on_or_before(int64_t day) { return day - ((day % 7 + 7 + 4) % 7);
 // 01:00 standard time, on the last Sunday in October.
 bool in_summer(int64_t standard_seconds, int year)
 {
-    int64_t start_day = year < 1987 ? sunday_on_or_before(days_from_civil(year, 4, 30))
-                                    : sunday_on_or_before(days_from_civil(year, 4, 7));
-    int64_t end_day = sunday_on_or_before(days_from_civil(year, 10, 31));
+    int64_t start_day = year < 1987 ? sunday_on_or_before(dc_days_from_civil(year, 4, 30))
+                                    : sunday_on_or_before(dc_days_from_civil(year, 4, 7));
+    int64_t end_day = sunday_on_or_before(dc_days_from_civil(year, 10, 31));
     int64_t start = start_day * 86400 + 2 * 3600;
     int64_t end = end_day * 86400 + 1 * 3600;
     return standard_seconds >= start && standard_seconds < end;
@@ -112,7 +113,7 @@ local_time the_local_time;
 
 }  // namespace
 
-int64_t days_from_civil(int year, int month, int day)
+int64_t dc_days_from_civil(int year, int month, int day)
 {
     int64_t y = year - (month <= 2);
     int64_t era = floor_div(y, 400);
@@ -122,7 +123,7 @@ int64_t days_from_civil(int year, int month, int day)
     return era * 146097 + doe - 719468;
 }
 
-void sys_set_wall_clock(wall_clock_source source)
+void sys_set_wall_clock(dc_wall_clock_source source)
 {
     wall_source = source;
     date_offset_days = 0;
@@ -130,8 +131,8 @@ void sys_set_wall_clock(wall_clock_source source)
 
 int64_t sys_time()
 {
-    wall_clock w = read_wall_clock();
-    int64_t local = (days_from_civil(w.year, w.month, w.day) + date_offset_days) * 86400 +
+    dc_wall_clock w = read_wall_clock();
+    int64_t local = (dc_days_from_civil(w.year, w.month, w.day) + date_offset_days) * 86400 +
                     w.hours * 3600 + w.minutes * 60 + w.seconds;
     zone_rules zone = read_zone();
     int64_t t = local + zone.west_seconds;
@@ -165,15 +166,15 @@ local_time& sys_local_time(int64_t t)
     lt.month = static_cast<int16_t>(date.month - 1);
     lt.year = static_cast<int16_t>(date.year - 1900);
     lt.weekday = static_cast<int16_t>(((days % 7) + 7 + 4) % 7);
-    lt.year_day = static_cast<int16_t>(days - days_from_civil(date.year, 1, 1));
+    lt.year_day = static_cast<int16_t>(days - dc_days_from_civil(date.year, 1, 1));
     lt.dst = summer ? 1 : 0;
     return lt;
 }
 
 void sys_get_date(sys_date& date)
 {
-    wall_clock w = read_wall_clock();
-    civil today = civil_from_days(days_from_civil(w.year, w.month, w.day) + date_offset_days);
+    dc_wall_clock w = read_wall_clock();
+    civil today = civil_from_days(dc_days_from_civil(w.year, w.month, w.day) + date_offset_days);
     date.year = static_cast<int16_t>(today.year);
     date.month = static_cast<uint8_t>(today.month);
     date.day = static_cast<uint8_t>(today.day);
@@ -184,7 +185,7 @@ void sys_set_date(const sys_date& date)
     if (date.year < 1980 || date.year > 2099 || date.month < 1 || date.month > 12 ||
         date.day < 1 || date.day > days_in_month(date.year, date.month))
         return;
-    wall_clock w = read_wall_clock();
+    dc_wall_clock w = read_wall_clock();
     date_offset_days =
-        days_from_civil(date.year, date.month, date.day) - days_from_civil(w.year, w.month, w.day);
+        dc_days_from_civil(date.year, date.month, date.day) - dc_days_from_civil(w.year, w.month, w.day);
 }

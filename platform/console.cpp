@@ -11,17 +11,18 @@
 
 #include "platform/console_render.h"
 #include "platform/keys.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
 // The initial console, built by the compiler: the model is in place before
 // any code runs, with no start-up work.
-constexpr console_state initial_console()
+constexpr dc_console_state initial_console()
 {
-    console_state c{};
+    dc_console_state c{};
     for (auto& row : c.screen)
         for (auto& each : row)
-            each = cell{' ', 0x07};
+            each = dc_cell{' ', 0x07};
     c.win_left = 1;
     c.win_top = 1;
     c.win_right = con_screen_width;
@@ -30,59 +31,59 @@ constexpr console_state initial_console()
     c.cur_y = 1;
     c.attribute = 0x07;
     c.normal_attribute = 0x07;
-    c.shape = cursor_shape::normal;
+    c.shape = dc_cursor_shape::normal;
     return c;
 }
 
 }  // namespace
 
-constinit console_state the_console = initial_console();
+constinit dc_console_state dc_console = initial_console();
 int16_t con_wrap_step = 1;
 
 namespace {
 
-key_source current_key_source = nullptr;
+dc_key_source current_key_source = nullptr;
 void* current_key_context = nullptr;
 
-int window_width() { return the_console.win_right - the_console.win_left + 1; }
-int window_height() { return the_console.win_bottom - the_console.win_top + 1; }
+int window_width() { return dc_console.win_right - dc_console.win_left + 1; }
+int window_height() { return dc_console.win_bottom - dc_console.win_top + 1; }
 
-cell& cell_at(int x, int y)  // window-relative
+dc_cell& cell_at(int x, int y)  // window-relative
 {
-    return the_console.screen[the_console.win_top + y - 2][the_console.win_left + x - 2];
+    return dc_console.screen[dc_console.win_top + y - 2][dc_console.win_left + x - 2];
 }
 
-void blank_cells(cell* first, int count)
+void blank_cells(dc_cell* first, int count)
 {
     for (int i = 0; i < count; ++i)
-        first[i] = cell{' ', the_console.attribute};
+        first[i] = dc_cell{' ', dc_console.attribute};
 }
 
 // The window's contents move up one row; a blank row enters at the bottom.
 void scroll_window()
 {
-    console_state& c = the_console;
+    dc_console_state& c = dc_console;
     int width = window_width();
     for (int row = c.win_top; row < c.win_bottom; ++row)
         std::memmove(&c.screen[row - 1][c.win_left - 1], &c.screen[row][c.win_left - 1],
-                     sizeof(cell) * width);
+                     sizeof(dc_cell) * width);
     blank_cells(&c.screen[c.win_bottom - 1][c.win_left - 1], width);
 }
 
 void line_feed()
 {
-    if (the_console.cur_y < window_height())
-        ++the_console.cur_y;
+    if (dc_console.cur_y < window_height())
+        ++dc_console.cur_y;
     else
         scroll_window();
 }
 
 void put_byte(uint8_t byte)
 {
-    console_state& c = the_console;
+    dc_console_state& c = dc_console;
     switch (byte) {
     case 7:
-        the_console.speaker.push_back({speaker_event::bell, 0});
+        dc_console.speaker.push_back({dc_speaker_event::bell, 0});
         con_ring_bell();
         return;
     case 8:
@@ -98,7 +99,7 @@ void put_byte(uint8_t byte)
     default:
         break;
     }
-    cell_at(c.cur_x, c.cur_y) = cell{byte, c.attribute};
+    cell_at(c.cur_x, c.cur_y) = dc_cell{byte, c.attribute};
     if (c.cur_x < window_width()) {
         ++c.cur_x;
         return;
@@ -118,7 +119,7 @@ bool rect_on_screen(int left, int top, int right, int bottom)
 
 void console_reset()
 {
-    the_console = initial_console();
+    dc_console = initial_console();
     con_wrap_step = 1;
     current_key_source = nullptr;
     current_key_context = nullptr;
@@ -129,47 +130,47 @@ void con_window(int left, int top, int right, int bottom)
 {
     if (!rect_on_screen(left, top, right, bottom))
         return;
-    the_console.win_left = static_cast<uint8_t>(left);
-    the_console.win_top = static_cast<uint8_t>(top);
-    the_console.win_right = static_cast<uint8_t>(right);
-    the_console.win_bottom = static_cast<uint8_t>(bottom);
-    the_console.cur_x = 1;
-    the_console.cur_y = 1;
+    dc_console.win_left = static_cast<uint8_t>(left);
+    dc_console.win_top = static_cast<uint8_t>(top);
+    dc_console.win_right = static_cast<uint8_t>(right);
+    dc_console.win_bottom = static_cast<uint8_t>(bottom);
+    dc_console.cur_x = 1;
+    dc_console.cur_y = 1;
 }
 
 void con_goto(int x, int y)
 {
     if (x < 1 || y < 1 || x > window_width() || y > window_height())
         return;
-    the_console.cur_x = static_cast<uint8_t>(x);
-    the_console.cur_y = static_cast<uint8_t>(y);
+    dc_console.cur_x = static_cast<uint8_t>(x);
+    dc_console.cur_y = static_cast<uint8_t>(y);
 }
 
 void con_clear()
 {
     for (int y = 1; y <= window_height(); ++y)
         blank_cells(&cell_at(1, y), window_width());
-    the_console.cur_x = 1;
-    the_console.cur_y = 1;
+    dc_console.cur_x = 1;
+    dc_console.cur_y = 1;
     if (window_width() == con_screen_width && window_height() == con_screen_height)
         con_screen_cleared();
 }
 
 void con_clear_eol()
 {
-    blank_cells(&cell_at(the_console.cur_x, the_console.cur_y),
-                window_width() - the_console.cur_x + 1);
+    blank_cells(&cell_at(dc_console.cur_x, dc_console.cur_y),
+                window_width() - dc_console.cur_x + 1);
 }
 
 void con_set_fg(int c)
 {
-    the_console.attribute = static_cast<uint8_t>((the_console.attribute & 0x70) | (c & 0x8F));
+    dc_console.attribute = static_cast<uint8_t>((dc_console.attribute & 0x70) | (c & 0x8F));
 }
 
 void con_set_bg(int c)
 {
-    the_console.attribute =
-        static_cast<uint8_t>((the_console.attribute & 0x8F) | ((c * 16) & 0x70));
+    dc_console.attribute =
+        static_cast<uint8_t>((dc_console.attribute & 0x8F) | ((c * 16) & 0x70));
 }
 
 void con_puts(const char* text)
@@ -201,29 +202,29 @@ void con_printf(const char* format, ...)
     std::free(large);
 }
 
-int con_read_rect(int left, int top, int right, int bottom, cell* cells)
+int con_read_rect(int left, int top, int right, int bottom, dc_cell* cells)
 {
     if (!rect_on_screen(left, top, right, bottom))
         return 0;
     int width = right - left + 1;
     for (int row = top; row <= bottom; ++row, cells += width)
-        std::memcpy(cells, &the_console.screen[row - 1][left - 1], sizeof(cell) * width);
+        std::memcpy(cells, &dc_console.screen[row - 1][left - 1], sizeof(dc_cell) * width);
     return 1;
 }
 
-int con_write_rect(int left, int top, int right, int bottom, const cell* cells)
+int con_write_rect(int left, int top, int right, int bottom, const dc_cell* cells)
 {
     if (!rect_on_screen(left, top, right, bottom))
         return 0;
     int width = right - left + 1;
     for (int row = top; row <= bottom; ++row, cells += width)
-        std::memcpy(&the_console.screen[row - 1][left - 1], cells, sizeof(cell) * width);
+        std::memcpy(&dc_console.screen[row - 1][left - 1], cells, sizeof(dc_cell) * width);
     return 1;
 }
 
 void con_info(console_info& info)
 {
-    const console_state& c = the_console;
+    const dc_console_state& c = dc_console;
     info.win_left = c.win_left;
     info.win_top = c.win_top;
     info.win_right = c.win_right;
@@ -240,10 +241,10 @@ void con_info(console_info& info)
 void con_cursor(int shape)
 {
     if (shape >= 0 && shape <= 2)
-        the_console.shape = static_cast<cursor_shape>(shape);
+        dc_console.shape = static_cast<dc_cursor_shape>(shape);
 }
 
-void con_set_key_source(key_source source, void* context)
+void con_set_key_source(dc_key_source source, void* context)
 {
     current_key_source = source;
     current_key_context = context;
@@ -264,14 +265,14 @@ char* con_read_line(char* buffer)
     char* text = buffer + 2;
     for (;;) {
         int key = con_get_key();
-        if (key == key_end_of_input)
+        if (key == dc_key_end_of_input)
             return nullptr;
         if (key == '\r' || key == '\n') {
             buffer[1] = static_cast<char>(count);
             text[count] = '\0';
             return text;
         }
-        if (key == '\b' || key == 0x7F || key == key_left) {
+        if (key == '\b' || key == 0x7F || key == dc_key_left) {
             if (count > 0) {
                 --count;
                 con_puts("\b \b");
@@ -279,7 +280,7 @@ char* con_read_line(char* buffer)
             continue;
         }
         // Extended keys are ignored, and so is NUL, which cannot be stored.
-        if (key >= key_extended || key <= 0 || count >= limit - 1)
+        if (key >= dc_key_extended || key <= 0 || count >= limit - 1)
             continue;
         char echo[2] = {static_cast<char>(key), '\0'};
         text[count++] = echo[0];
@@ -291,13 +292,13 @@ void spk_tone(int hertz)
 {
     if (hertz <= 18)
         return;
-    the_console.speaker.push_back({speaker_event::tone, hertz});
+    dc_console.speaker.push_back({dc_speaker_event::tone, hertz});
     con_ring_bell();
 }
 
 void spk_delay(int milliseconds)
 {
-    the_console.speaker.push_back({speaker_event::delay, milliseconds});
+    dc_console.speaker.push_back({dc_speaker_event::delay, milliseconds});
     if (milliseconds <= 0 || !con_delays_wait())
         return;
     con_flush();
@@ -306,4 +307,4 @@ void spk_delay(int milliseconds)
     }
 }
 
-void spk_off() { the_console.speaker.push_back({speaker_event::off, 0}); }
+void spk_off() { dc_console.speaker.push_back({dc_speaker_event::off, 0}); }

@@ -4,19 +4,19 @@
 
 #include <cstdint>
 
-enum class render_mode : uint8_t { none, text, ansi, tty };
+enum class dc_render_mode : uint8_t { none, text, ansi, tty };
 
 // The renderer the environment asks for: DAYCOUNT_CONSOLE if set to a known
 // name, else tty when standard output is a terminal and TERM is not dumb,
 // else text.
-render_mode con_choose_renderer();
+dc_render_mode con_choose_renderer();
 
 // Starts presenting the model.  For tty this installs the restoring signal
 // handlers; autowrap goes off with the first flush.
-void con_open(render_mode mode);
+void con_open(dc_render_mode mode);
 // The same, presenting on fd in place of standard output (tests read the
 // exact bytes from a pipe).  Opening again first closes the open renderer.
-void con_open_on(render_mode mode, int fd);
+void con_open_on(dc_render_mode mode, int fd);
 
 // A flush point: tty brings the terminal up to date with one write; the
 // other renderers wait for con_close.

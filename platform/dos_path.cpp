@@ -17,7 +17,7 @@ namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-bool is_directory(const path_buffer& path)
+bool is_directory(const dc_path_buffer& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -26,12 +26,12 @@ bool is_directory(const path_buffer& path)
 bool has_drive(std::string_view path) { return path.size() >= 2 && is_letter(path[0]) && path[1] == ':'; }
 
 // False with errno set when there is none (ERANGE: longer than a path).
-bool working_directory(path_buffer& here)
+bool working_directory(dc_path_buffer& here)
 {
     char buffer[PATH_MAX];
     if (!getcwd(buffer, sizeof buffer))
         return false;
-    here = path_buffer(buffer);
+    here = dc_path_buffer(buffer);
     return true;
 }
 
@@ -67,7 +67,7 @@ bool next_component(std::string_view& rest, std::string_view& component)
 // `path`: an exact match, else the first in byte order of the entries that
 // match ignoring case.  0, else an errno value with `path` as it was
 // (ENOENT when nothing matches).
-int find_entry(path_buffer& path, std::string_view name)
+int find_entry(dc_path_buffer& path, std::string_view name)
 {
     const size_t directory_length = path.size();
     struct stat info;
@@ -113,9 +113,9 @@ bool dos_same_ignoring_case(std::string_view a, std::string_view b)
     return true;
 }
 
-path_buffer dos_drive_directory(char letter)
+dc_path_buffer dos_drive_directory(char letter)
 {
-    path_buffer directory;
+    dc_path_buffer directory;
     if (!is_letter(letter))
         return directory;
     char variable[] = "DAYCOUNT_DRIVE_X";
@@ -145,12 +145,12 @@ path_buffer dos_drive_directory(char letter)
 namespace {
 
 // The mapped drive whose directory holds `here` (the longest such), or 0.
-char drive_holding(const path_buffer& here)
+char drive_holding(const dc_path_buffer& here)
 {
     char best = 0;
     size_t best_length = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        path_buffer directory = dos_drive_directory(letter);
+        dc_path_buffer directory = dos_drive_directory(letter);
         if (!directory.empty() && !directory.too_long() && holds(directory.view(), here.view()) &&
             (best == 0 || directory.size() > best_length)) {
             best = letter;
@@ -164,21 +164,21 @@ char drive_holding(const path_buffer& here)
 
 char dos_current_drive()
 {
-    path_buffer here;
+    dc_path_buffer here;
     return working_directory(here) ? drive_holding(here) : 0;
 }
 
 dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
 {
     dos_resolved result;
-    path_buffer& at = result.host;  // resolved so far
+    dc_path_buffer& at = result.host;  // resolved so far
     auto fail = [&](int error) {
         result.error = error;
         return result;
     };
     // Nothing resolved: the message path is the path as given.
     auto fail_as_given = [&](int error) {
-        at = path_buffer(path);
+        at = dc_path_buffer(path);
         return fail(error);
     };
 
@@ -192,7 +192,7 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     const bool host = !drive && rooted && rest[0] == '/';
     // The working directory tells the current drive and where a path
     // without a leading separator starts.
-    path_buffer here;
+    dc_path_buffer here;
     if ((!drive && !host) || !rooted) {
         if (!working_directory(here) && errno == ERANGE)
             return fail_as_given(ENAMETOOLONG);
@@ -204,10 +204,10 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
         if (at.empty())
             return fail_as_given(ENOENT);
     } else if (host) {
-        at = path_buffer("/");
+        at = dc_path_buffer("/");
     } else {
         char current = drive_holding(here);
-        at = current ? dos_drive_directory(current) : path_buffer("/");
+        at = current ? dos_drive_directory(current) : dc_path_buffer("/");
     }
     const size_t root_length = at.size();  // what ".." stops at
     if (!rooted && holds(at.view(), here.view()))
@@ -243,12 +243,12 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     return result;
 }
 
-path_buffer sys_host_path(const char* path)
+dc_path_buffer sys_host_path(const char* path)
 {
-    return path ? dos_resolve(path, dos_lookup::create).host : path_buffer();
+    return path ? dos_resolve(path, dos_lookup::create).host : dc_path_buffer();
 }
 
-void sys_split_path(const char* path, path_parts& parts)
+void sys_split_path(const char* path, dc_path_parts& parts)
 {
     parts = {};
     if (!path)

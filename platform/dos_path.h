@@ -23,7 +23,7 @@
 // The host directory of a drive letter (either case), without a trailing
 // slash and with symbolic links resolved when it exists; empty when the
 // drive is not mapped.
-path_buffer dos_drive_directory(char letter);
+dc_path_buffer dos_drive_directory(char letter);
 // 'A'-'Z', or 0 when no mapped drive holds the working directory.
 char dos_current_drive();
 
@@ -39,7 +39,7 @@ enum class dos_lookup {
 struct dos_resolved {
     bool ok = false;
     int error = 0;     // errno value when not ok
-    path_buffer host;  // the host path; when not ok, as far as it resolved
+    dc_path_buffer host;  // the host path; when not ok, as far as it resolved
                        // followed by the rest as given (for messages)
 };
 dos_resolved dos_resolve(std::string_view path, dos_lookup lookup);

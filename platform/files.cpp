@@ -15,11 +15,11 @@
 #include "platform/dos_path.h"
 #include "platform/system.h"
 
-struct text_file {
-    text_file* next_open = nullptr;
+struct dc_text_file {
+    dc_text_file* next_open = nullptr;
     int fd = -1;
-    path_buffer target;     // the file that is replaced or rewritten
-    path_buffer temporary;  // empty when the target is rewritten in place
+    dc_path_buffer target;     // the file that is replaced or rewritten
+    dc_path_buffer temporary;  // empty when the target is rewritten in place
     bool regular = true;    // false for a device or pipe written in place
     char* pending = nullptr;  // bytes not yet written (malloc'd)
     size_t pending_size = 0;
@@ -35,11 +35,11 @@ namespace {
 constexpr size_t flush_size = 64 * 1024;
 constexpr int most_links = 40;
 
-text_file* open_files = nullptr;
+dc_text_file* open_files = nullptr;
 unsigned temporary_count = 0;
 
 // The directory part of a host path ("." when it has none).
-std::string_view directory_of(const path_buffer& path)
+std::string_view directory_of(const dc_path_buffer& path)
 {
     size_t slash = path.view().rfind('/');
     if (slash == std::string_view::npos)
@@ -47,7 +47,7 @@ std::string_view directory_of(const path_buffer& path)
     return slash == 0 ? "/" : std::string_view(path.c_str(), slash);
 }
 
-std::string_view base_of(const path_buffer& path)
+std::string_view base_of(const dc_path_buffer& path)
 {
     size_t slash = path.view().rfind('/');
     return slash == std::string_view::npos ? path.view() : std::string_view(path.c_str() + slash + 1);
@@ -55,7 +55,7 @@ std::string_view base_of(const path_buffer& path)
 
 // The file that writing `path` really changes: the end of its chain of
 // symbolic links (which need not exist yet).  0, else an errno value.
-int follow_links(const path_buffer& path, path_buffer& target)
+int follow_links(const dc_path_buffer& path, dc_path_buffer& target)
 {
     target = path;
     for (int hops = 0; hops < most_links; ++hops) {
@@ -70,9 +70,9 @@ int follow_links(const path_buffer& path, path_buffer& target)
             return ENAMETOOLONG;
         std::string_view text(link, static_cast<size_t>(length));
         if (!text.empty() && text[0] == '/') {
-            target = path_buffer(text);
+            target = dc_path_buffer(text);
         } else {
-            path_buffer beside(directory_of(target));
+            dc_path_buffer beside(directory_of(target));
             target = beside.join(text);
         }
         if (target.too_long())
@@ -81,9 +81,9 @@ int follow_links(const path_buffer& path, path_buffer& target)
     return ELOOP;
 }
 
-int create_temporary(const path_buffer& target, path_buffer& temporary)
+int create_temporary(const dc_path_buffer& target, dc_path_buffer& temporary)
 {
-    path_buffer stem(directory_of(target));
+    dc_path_buffer stem(directory_of(target));
     std::string_view base = base_of(target);
     stem.append("/.").append({base.data(), base.size() < 64 ? base.size() : 64}).append(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -129,7 +129,7 @@ bool write_all(int fd, const char* bytes, size_t length)
     return true;
 }
 
-void flush(text_file& file)
+void flush(dc_text_file& file)
 {
     if (file.error == 0 && !write_all(file.fd, file.pending, file.pending_size))
         file.error = errno;
@@ -139,7 +139,7 @@ void flush(text_file& file)
 
 // Room for `more` pending bytes; false (and the file failed) when there is
 // no memory for them.
-bool make_room(text_file& file, size_t more)
+bool make_room(dc_text_file& file, size_t more)
 {
     if (more <= file.pending_capacity - file.pending_size)
         return true;
@@ -156,22 +156,22 @@ bool make_room(text_file& file, size_t more)
     return true;
 }
 
-text_file* new_file()
+dc_text_file* new_file()
 {
-    void* memory = std::malloc(sizeof(text_file));
-    return memory ? new (memory) text_file : nullptr;
+    void* memory = std::malloc(sizeof(dc_text_file));
+    return memory ? new (memory) dc_text_file : nullptr;
 }
 
-void delete_file(text_file* file)
+void delete_file(dc_text_file* file)
 {
     std::free(file->pending);
-    file->~text_file();
+    file->~dc_text_file();
     std::free(file);
 }
 
-void sync_directory(const path_buffer& path)
+void sync_directory(const dc_path_buffer& path)
 {
-    path_buffer directory(directory_of(path));
+    dc_path_buffer directory(directory_of(path));
     int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);  // best effort: the rename itself has happened
@@ -179,9 +179,9 @@ void sync_directory(const path_buffer& path)
     }
 }
 
-void forget(text_file* file)
+void forget(dc_text_file* file)
 {
-    for (text_file** link = &open_files; *link; link = &(*link)->next_open)
+    for (dc_text_file** link = &open_files; *link; link = &(*link)->next_open)
         if (*link == file) {
             *link = file->next_open;
             return;
@@ -212,7 +212,7 @@ void release_signals()
         sigprocmask(SIG_SETMASK, &signals_before, nullptr);
 }
 
-text_file* fail(int error)
+dc_text_file* fail(int error)
 {
     errno = error;
     return nullptr;
@@ -220,14 +220,14 @@ text_file* fail(int error)
 
 }  // namespace
 
-text_file* file_create(const char* name)
+dc_text_file* file_create(const char* name)
 {
     if (!name)
         return fail(EINVAL);
     dos_resolved where = dos_resolve(name, dos_lookup::create);
     if (!where.ok)
         return fail(where.error);
-    path_buffer target;
+    dc_path_buffer target;
     if (int error = follow_links(where.host, target))
         return fail(error);
 
@@ -238,7 +238,7 @@ text_file* file_create(const char* name)
     if (exists && S_ISDIR(old.st_mode))
         return fail(EISDIR);
 
-    text_file* file = new_file();
+    dc_text_file* file = new_file();
     if (!file)
         return fail(ENOMEM);
     file->target = target;
@@ -253,7 +253,7 @@ text_file* file_create(const char* name)
             copy_mode(file->fd, old);
         if (file->fd < 0) {
             int error = errno;
-            file->temporary = path_buffer();
+            file->temporary = dc_path_buffer();
             // The directory takes no new file: rewrite the old one in place,
             // truncating it only at close.
             if (exists)
@@ -273,7 +273,7 @@ text_file* file_create(const char* name)
     return file;
 }
 
-int file_printf(text_file* file, const char* format, ...)
+int file_printf(dc_text_file* file, const char* format, ...)
 {
     if (!file) {
         errno = EBADF;
@@ -317,7 +317,7 @@ int file_printf(text_file* file, const char* format, ...)
     return file->error ? -1 : length;
 }
 
-int file_close(text_file* file)
+int file_close(dc_text_file* file)
 {
     if (!file) {
         errno = EBADF;
@@ -353,7 +353,7 @@ int file_close(text_file* file)
 
 void files_close_all()
 {
-    while (text_file* file = open_files) {
+    while (dc_text_file* file = open_files) {
         open_files = file->next_open;
         close(file->fd);
         if (!file->temporary.empty())

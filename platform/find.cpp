@@ -36,14 +36,14 @@ bool name_matches(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
-bool wanted(const path_buffer& path, int attributes)
+bool wanted(const dc_path_buffer& path, int attributes)
 {
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         return false;
     if (S_ISREG(info.st_mode))
         return true;
-    return S_ISDIR(info.st_mode) && (attributes & find_directory);
+    return S_ISDIR(info.st_mode) && (attributes & dc_find_directory);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ bool wanted(const path_buffer& path, int attributes)
 int sys_find_first(const char* pattern, find_result& result, int attributes)
 {
     result.name[0] = '\0';
-    result.directory = path_buffer();
+    result.directory = dc_path_buffer();
     if (!pattern)
         return -1;
     std::string_view whole = pattern;
@@ -63,7 +63,7 @@ int sys_find_first(const char* pattern, find_result& result, int attributes)
     if (name_pattern.empty())
         return -1;
     dos_resolved directory = dos_resolve({whole.data(), name_start}, dos_lookup::existing);
-    result.pattern = path_buffer(name_pattern);
+    result.pattern = dc_path_buffer(name_pattern);
     if (!directory.ok || result.pattern.too_long())
         return -1;
     result.directory = directory.host;
@@ -81,7 +81,7 @@ int sys_find_next(find_result& result)
     const std::string_view last = result.name;
     char best[sizeof result.name];
     std::string_view found;
-    path_buffer path;
+    dc_path_buffer path;
     while (listing) {
         const dirent* entry = readdir(listing);
         if (!entry)
@@ -99,7 +99,7 @@ int sys_find_next(find_result& result)
     if (listing)
         closedir(listing);
     if (found.empty()) {
-        result.directory = path_buffer();
+        result.directory = dc_path_buffer();
         return -1;
     }
     std::memcpy(result.name, found.data(), found.size());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ int letter_key(uint8_t final, bool after_o)
     case 'A': return key_up;
     case 'B': return key_down;
     case 'C': return key_right;
-    case 'D': return key_left;
+    case 'D': return dc_key_left;
     case 'H': return key_home;
     case 'F': return key_end;
     default: break;
@@ -205,7 +205,7 @@ int end_of_input(key_decoder& decoder)
     key_decoder_finish(decoder);
     input.ended = true;
     int key = key_decoder_take(decoder);
-    return key == key_none ? key_end_of_input : key;
+    return key == key_none ? dc_key_end_of_input : key;
 }
 
 int read_key(int fd, bool terminal, int eof_byte)
@@ -241,7 +241,7 @@ int key_read(int fd)
     if (key != key_none)
         return key;
     if (input.ended)
-        return key_end_of_input;
+        return dc_key_end_of_input;
     int eof_byte = -1;
     bool terminal = term_raw_begin(fd, eof_byte);
     key = read_key(fd, terminal, eof_byte);

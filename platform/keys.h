@@ -6,24 +6,25 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/test_hooks.h"
 
 // No key decoded yet.
 inline constexpr int key_none = -2;
 // Extended keys by their PC scan codes, as key_extended + code.
-inline constexpr int key_escape = key_extended + 1;  // a lone Esc: ignored like any extended key
-inline constexpr int key_unknown = key_extended + 0;  // a sequence without a PC key
-inline constexpr int key_f1 = key_extended + 59;
-inline constexpr int key_home = key_extended + 71;
-inline constexpr int key_up = key_extended + 72;
-inline constexpr int key_page_up = key_extended + 73;
-inline constexpr int key_right = key_extended + 77;
-inline constexpr int key_end = key_extended + 79;
-inline constexpr int key_down = key_extended + 80;
-inline constexpr int key_page_down = key_extended + 81;
-inline constexpr int key_insert = key_extended + 82;
-inline constexpr int key_delete = key_extended + 83;
-inline constexpr int key_f11 = key_extended + 133;
-inline constexpr int key_f12 = key_extended + 134;
+inline constexpr int key_escape = dc_key_extended + 1;  // a lone Esc: ignored like any extended key
+inline constexpr int key_unknown = dc_key_extended + 0;  // a sequence without a PC key
+inline constexpr int key_f1 = dc_key_extended + 59;
+inline constexpr int key_home = dc_key_extended + 71;
+inline constexpr int key_up = dc_key_extended + 72;
+inline constexpr int key_page_up = dc_key_extended + 73;
+inline constexpr int key_right = dc_key_extended + 77;
+inline constexpr int key_end = dc_key_extended + 79;
+inline constexpr int key_down = dc_key_extended + 80;
+inline constexpr int key_page_down = dc_key_extended + 81;
+inline constexpr int key_insert = dc_key_extended + 82;
+inline constexpr int key_delete = dc_key_extended + 83;
+inline constexpr int key_f11 = dc_key_extended + 133;
+inline constexpr int key_f12 = dc_key_extended + 134;
 
 // Bytes in, keys out.  CR and LF are Enter (13), and CR LF is one Enter;
 // 0x7F and 0x08 are Backspace (8); ESC [ ... and ESC O ... are consumed whole

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <string_view>
 
-class path_buffer {
+class dc_path_buffer {
 public:
-    path_buffer() { text_[0] = '\0'; }
-    explicit path_buffer(std::string_view text) : path_buffer() { append(text); }
-    path_buffer(const path_buffer& other) : path_buffer() { *this = other; }
-    path_buffer& operator=(const path_buffer& other)
+    dc_path_buffer() { text_[0] = '\0'; }
+    explicit dc_path_buffer(std::string_view text) : dc_path_buffer() { append(text); }
+    dc_path_buffer(const dc_path_buffer& other) : dc_path_buffer() { *this = other; }
+    dc_path_buffer& operator=(const dc_path_buffer& other)
     {
         length_ = other.length_;
         too_long_ = other.too_long_;
@@ -31,7 +31,7 @@ public:
     bool too_long() const { return too_long_; }
     char back() const { return length_ ? text_[length_ - 1] : '\0'; }
 
-    path_buffer& append(std::string_view more)
+    dc_path_buffer& append(std::string_view more)
     {
         if (too_long_ || more.size() >= capacity - length_) {
             too_long_ = true;
@@ -43,7 +43,7 @@ public:
         return *this;
     }
     // `name` as the next component: a '/' first unless the text ends in one.
-    path_buffer& join(std::string_view name)
+    dc_path_buffer& join(std::string_view name)
     {
         if (back() != '/')
             append("/");

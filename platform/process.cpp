@@ -5,13 +5,14 @@
 
 #include "platform/console_render.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
 constexpr int max_exit_routines = 32;
-exit_routine routines[max_exit_routines];
+dc_exit_routine routines[max_exit_routines];
 int routine_count = 0;
-exit_hook hook = nullptr;
+dc_exit_hook hook = nullptr;
 char report[512];
 size_t report_length = 0;
 
@@ -30,7 +31,7 @@ void write_all(int fd, const char* bytes, size_t length)
 
 const char* sys_getenv(const char* name) { return std::getenv(name); }
 
-void sys_at_exit(exit_routine routine)
+void sys_at_exit(dc_exit_routine routine)
 {
     if (routine_count < max_exit_routines)
         routines[routine_count++] = routine;
@@ -85,7 +86,7 @@ const char* sys_reported()
     return report;
 }
 
-void sys_set_exit_hook(exit_hook new_hook)
+void sys_set_exit_hook(dc_exit_hook new_hook)
 {
     hook = new_hook;
     routine_count = 0;

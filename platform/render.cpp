@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -36,29 +37,29 @@ constexpr uint8_t default_attribute = 0x07;
 bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
 
 // Four cells as one 64-bit word, the final screens' unit of comparison.
-uint64_t four_cells(const cell* first)
+uint64_t four_cells(const dc_cell* first)
 {
     uint64_t four;
     std::memcpy(&four, first, sizeof four);
     return four;
 }
-constexpr uint64_t four_of(cell each)
+constexpr uint64_t four_of(dc_cell each)
 {
-    return std::bit_cast<uint64_t>(std::array<cell, 4>{each, each, each, each});
+    return std::bit_cast<uint64_t>(std::array<dc_cell, 4>{each, each, each, each});
 }
-constexpr uint64_t character_mask = four_of(cell{0xFF, 0});  // the characters, not the attributes
+constexpr uint64_t character_mask = four_of(dc_cell{0xFF, 0});  // the characters, not the attributes
 
 // Whether four cells hold spaces, whatever their attributes.
-bool spaces_at(const cell* first)
+bool spaces_at(const dc_cell* first)
 {
-    return (four_cells(first) & character_mask) == four_of(cell{' ', 0});
+    return (four_cells(first) & character_mask) == four_of(dc_cell{' ', 0});
 }
 
 // Whether a row is all blanks in the default colours, as most rows of a final
 // screen are: compared four cells at a time.
-bool default_blank_row(const cell* row)
+bool default_blank_row(const dc_cell* row)
 {
-    constexpr uint64_t four_blanks = four_of(cell{' ', default_attribute});
+    constexpr uint64_t four_blanks = four_of(dc_cell{' ', default_attribute});
     static_assert(con_screen_width % 4 == 0);
     uint64_t differ = 0;  // no early exit: the loop vectorises
     for (int c = 0; c < con_screen_width; c += 4)
@@ -183,12 +184,12 @@ void set_attribute(writer& w, tty_view& view, uint8_t attribute)
 // The cells between the cursor and the next changed cell on its row are
 // shown already; rewriting them is shorter than a move when they are few and
 // in the attribute the terminal draws in.
-bool fill_gap(writer& w, tty_view& view, const cell* row_cells, int column, bool colour)
+bool fill_gap(writer& w, tty_view& view, const dc_cell* row_cells, int column, bool colour)
 {
     int length = 0;
     int limit = relative_length(column - view.column);
     for (int c = view.column; c < column; ++c) {
-        const cell& each = row_cells[c - 1];
+        const dc_cell& each = row_cells[c - 1];
         if (colour && each.attr != view.attribute)
             return false;
         length += glyphs[each.ch].length;
@@ -226,7 +227,7 @@ size_t sgr_for(int attribute, char* out)
     return static_cast<size_t>(w.p - out);
 }
 
-size_t tty_render(tty_view& view, const console_state& model, const tty_flush& flush, char* out)
+size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush& flush, char* out)
 {
     writer w{out};
     int rows = flush.rows < con_screen_height ? flush.rows : con_screen_height;
@@ -250,7 +251,7 @@ size_t tty_render(tty_view& view, const console_state& model, const tty_flush& f
         w.put("\x1b[?7l");
         view.wrap_off = true;
     }
-    if (model.shape == cursor_shape::hidden && !view.cursor_hidden) {
+    if (model.shape == dc_cursor_shape::hidden && !view.cursor_hidden) {
         w.put("\x1b[?25l");
         view.cursor_hidden = true;
     }
@@ -262,25 +263,25 @@ size_t tty_render(tty_view& view, const console_state& model, const tty_flush& f
         w.put("\x1b[H\x1b[2J");
         for (auto& row : view.shown)
             for (auto& each : row)
-                each = cell{' ', default_attribute};
+                each = dc_cell{' ', default_attribute};
         view.known_rows = con_screen_height;
         view.known_columns = con_screen_width;
         view.row = 1;
         view.column = 1;
     }
 
-    auto shows = [&flush](const cell& shown, const cell& want) {
+    auto shows = [&flush](const dc_cell& shown, const dc_cell& want) {
         return flush.colour ? shown == want : shown.ch == want.ch;
     };
     for (int r = 1; r <= rows; ++r) {
-        const cell* model_row = model.screen[r - 1];
-        cell* shown_row = view.shown[r - 1];
+        const dc_cell* model_row = model.screen[r - 1];
+        dc_cell* shown_row = view.shown[r - 1];
         int known_columns = r <= view.known_rows ? view.known_columns : 0;
         // On a row the terminal shows whole, only the span from the first to
         // the last cell it does not show yet is walked; most rows have none.
         int first = 1, last = columns;
         if (known_columns >= columns) {
-            if (flush.colour && std::memcmp(shown_row, model_row, sizeof(cell) * columns) == 0)
+            if (flush.colour && std::memcmp(shown_row, model_row, sizeof(dc_cell) * columns) == 0)
                 continue;
             while (first <= last && shows(shown_row[first - 1], model_row[first - 1]))
                 ++first;
@@ -288,7 +289,7 @@ size_t tty_render(tty_view& view, const console_state& model, const tty_flush& f
                 --last;
         }
         for (int c = first; c <= last; ++c) {
-            const cell& want = model_row[c - 1];
+            const dc_cell& want = model_row[c - 1];
             if (c <= known_columns && shows(shown_row[c - 1], want))
                 continue;
             if (!(view.row == r && view.column > 0 && view.column < c &&
@@ -311,14 +312,14 @@ size_t tty_render(tty_view& view, const console_state& model, const tty_flush& f
     view.known_rows = rows;
     view.known_columns = columns;
 
-    bool visible = model.shape != cursor_shape::hidden;
+    bool visible = model.shape != dc_cursor_shape::hidden;
     if ((visible || flush.final) && rows > 0 && columns > 0) {
         int row = model.win_top + model.cur_y - 1;
         int column = model.win_left + model.cur_x - 1;
         move_to(w, view, row < rows ? row : rows, column < columns ? column : columns);
     }
     if (visible) {
-        bool block = model.shape == cursor_shape::block;
+        bool block = model.shape == dc_cursor_shape::block;
         if (view.block != block) {
             if (block)
                 w.put("\x1b[2 q");
@@ -349,7 +350,7 @@ char final_bytes[con_screen_height * row_capacity];
 
 // Where a row's text ends: after its last cell that is not a blank.  Spaces
 // go four cells at a time, as the trailing blanks of a screen mostly are.
-int text_end(const cell* row)
+int text_end(const dc_cell* row)
 {
     int end = con_screen_width;
     while (end >= 4 && spaces_at(row + end - 4))
@@ -362,7 +363,7 @@ int text_end(const cell* row)
 // The rows as render_text and render_ansi put them: each row's bytes (from
 // put_row), a newline after each, and the trailing blank rows dropped.
 template <typename row_end, typename put_row>
-size_t final_screen(const console_state& model, row_end end_of, put_row put)
+size_t final_screen(const dc_console_state& model, row_end end_of, put_row put)
 {
     writer w{final_bytes};
     char* kept = final_bytes;  // the end of the last row that is not blank
@@ -379,12 +380,12 @@ size_t final_screen(const console_state& model, row_end end_of, put_row put)
 
 }  // namespace
 
-std::string_view render_text(const console_state& model)
+std::string_view render_text(const dc_console_state& model)
 {
-    size_t length = final_screen(model, text_end, [](writer& w, const cell* row, int end) {
-        const cell* last = row + end;
-        const cell* last_four = row + con_screen_width - 4;  // where the row's last four start
-        for (const cell* each = row; each < last;) {
+    size_t length = final_screen(model, text_end, [](writer& w, const dc_cell* row, int end) {
+        const dc_cell* last = row + end;
+        const dc_cell* last_four = row + con_screen_width - 4;  // where the row's last four start
+        for (const dc_cell* each = row; each < last;) {
             if (each->ch != ' ') {
                 w.glyph((each++)->ch);
                 continue;
@@ -406,17 +407,17 @@ std::string_view render_text(const console_state& model)
     return {final_bytes, length};
 }
 
-std::string_view render_ansi(const console_state& model)
+std::string_view render_ansi(const dc_console_state& model)
 {
     // A blank in the default colours looks like no cell at all.
-    auto ansi_end = [](const cell* row) {
+    auto ansi_end = [](const dc_cell* row) {
         int end = con_screen_width;
         while (end > 0 && is_blank(row[end - 1].ch) &&
                (row[end - 1].attr & 0x7F) == default_attribute)
             --end;
         return end;
     };
-    size_t length = final_screen(model, ansi_end, [](writer& w, const cell* row, int end) {
+    size_t length = final_screen(model, ansi_end, [](writer& w, const dc_cell* row, int end) {
         int attribute = default_attribute;
         for (int c = 0; c < end; ++c) {
             if (row[c].attr != attribute) {

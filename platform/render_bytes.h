@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/test_hooks.h"
 
 // What the terminal shows, as far as the tty renderer knows.
 struct tty_view {
-    cell shown[con_screen_height][con_screen_width];
+    dc_cell shown[con_screen_height][con_screen_width];
     // The top-left area whose cells `shown` holds; cells outside it are
     // unknown and are drawn whatever they hold.
     int known_rows = 0, known_columns = 0;
@@ -38,7 +39,7 @@ inline constexpr size_t tty_flush_capacity = con_screen_width * con_screen_heigh
 
 // Appends to out (room for tty_flush_capacity bytes) what brings the
 // terminal from `view` to `model` and updates `view`; returns the count.
-size_t tty_render(tty_view& view, const console_state& model, const tty_flush& flush, char* out);
+size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush& flush, char* out);
 
 // The SGR sequence that selects attribute, as the tty and ansi renderers
 // send it; returns its length (at most 12).  Attribute 0x07 is the
@@ -50,8 +51,8 @@ size_t sgr_for(int attribute, char* out);
 // The final screen as UTF-8 text: trailing blanks of each row and trailing
 // blank rows dropped, each row ending in a newline.  The bytes stay valid
 // until the next final screen is built.
-std::string_view render_text(const console_state& model);
+std::string_view render_text(const dc_console_state& model);
 
 // The final screen with SGR colours, one line per row, each line ending in
 // the default colours; trailing default blanks and blank rows dropped.
-std::string_view render_ansi(const console_state& model);
+std::string_view render_ansi(const dc_console_state& model);

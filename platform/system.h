@@ -36,19 +36,10 @@ void sys_get_date(sys_date& date);
 // Refuses (silently) a year outside 1980-2099 or an impossible day or month.
 void sys_set_date(const sys_date& date);
 
-// The host's local wall clock, as the clock services read it.
-struct wall_clock {
-    int year, month, day;  // full year, 1-12, 1-31
-    int hours, minutes, seconds;
-};
-using wall_clock_source = wall_clock (*)();
-// Tests replace the host clock; nullptr puts the host clock back.  Either
-// way the process's date offset is cleared.
-void sys_set_wall_clock(wall_clock_source source);
 
 // Days from 1 January 1970 to the given date of the proleptic Gregorian
 // calendar (negative before it).
-int64_t days_from_civil(int year, int month, int day);
+int64_t dc_days_from_civil(int year, int month, int day);
 
 // ---- paths and files ------------------------------------------------------
 //
@@ -57,28 +48,28 @@ int64_t days_from_civil(int year, int month, int day);
 // without a drive is a host path, and names are looked up ignoring case.
 
 // The pieces of a path, viewing the caller's text.
-struct path_parts {
+struct dc_path_parts {
     std::string_view drive;      // "C:" or empty
     std::string_view directory;  // keeps its separators
     std::string_view name;       // the whole name (no 8 + 3 cut)
     std::string_view extension;  // from the last dot of the last component, with it
 };
-void sys_split_path(const char* path, path_parts& parts);
+void sys_split_path(const char* path, dc_path_parts& parts);
 
 // The host path that a DOS path names, for messages: as far as it resolves,
 // then the rest as given.
-path_buffer sys_host_path(const char* path);
+dc_path_buffer sys_host_path(const char* path);
 
 // Attributes for sys_find_first: 0 finds regular files only (symbolic links
 // to them included); this bit adds directories.
-inline constexpr int find_directory = 0x10;
+inline constexpr int dc_find_directory = 0x10;
 
 struct find_result {
     char name[13];  // the match: at most 12 characters
     // search state for sys_find_next, which reads the directory again for
     // the first match after `name`
-    path_buffer directory;  // the host directory; empty once the search ended
-    path_buffer pattern;    // the name pattern
+    dc_path_buffer directory;  // the host directory; empty once the search ended
+    dc_path_buffer pattern;    // the name pattern
     int attributes = 0;
 };
 // The pattern's directory goes through the path layer; its last component
@@ -98,17 +89,17 @@ int sys_find_next(find_result& result);
 // failed or abandoned write leaves the old file as it was.  Only when that
 // directory takes no new file but the old file is writable is the old file
 // rewritten in place.
-struct text_file;
+struct dc_text_file;
 // Creates or empties a text file; nullptr with errno set when it cannot.
-text_file* file_create(const char* name);
+dc_text_file* file_create(const char* name);
 // Formats as printf, each '\n' written as CR LF.  The count formatted, or -1
 // once a write has failed (the failure is reported again by file_close).
-int file_printf(text_file* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int file_printf(dc_text_file* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Ends the file: 0 when everything written reached it and it took the old
 // file's place, else -1 with errno set to the first failure, no temporary
 // left and the old file untouched (unless it was being rewritten in place).
 // The record is gone either way.
-int file_close(text_file* file);
+int file_close(dc_text_file* file);
 // Abandons every file still open (removing their temporaries); sys_exit
 // calls it.
 void files_close_all();
@@ -120,12 +111,9 @@ const char* sys_getenv(const char* name);
 void* mem_alloc(uint16_t size);
 void* mem_alloc_far(uint32_t size);
 void mem_free(void* block);
-// Tests: the most bytes the heap may hand out at once (SIZE_MAX: no limit).
-void mem_set_limit(size_t bytes);
-size_t mem_in_use();
 
-using exit_routine = void (*)();
-void sys_at_exit(exit_routine routine);
+using dc_exit_routine = void (*)();
+void sys_at_exit(dc_exit_routine routine);
 // Runs the exit routines (last registered first), closes open files, makes
 // the console's final flush and ends the process with status.
 [[noreturn]] void sys_exit(int status);
@@ -135,10 +123,3 @@ int sys_end_run(int status);
 // A line for standard error, printed after the console's final flush so that
 // it lands below the finished screen.
 void sys_report(const char* line);
-// Tests: the lines reported and not yet printed.
-const char* sys_reported();
-// Tests: called with the status in place of ending the process; it must not
-// return (it throws).  nullptr restores the real end.  Also forgets every
-// registered exit routine.
-using exit_hook = void (*)(int status);
-void sys_set_exit_hook(exit_hook hook);

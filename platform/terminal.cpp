@@ -17,10 +17,11 @@
 #include "platform/console_render.h"
 #include "platform/render_bytes.h"
 #include "platform/terminal_modes.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
-render_mode mode = render_mode::none;
+dc_render_mode mode = dc_render_mode::none;
 bool active = false;
 int out_fd = 1;
 bool colour = true;
@@ -194,7 +195,7 @@ void flush_tty(bool final)
     flush.clear = clear_pending;
     flush.bell = bell_pending;
     flush.final = final;
-    size_t length = tty_render(view, the_console, flush, flush_bytes);
+    size_t length = tty_render(view, dc_console, flush, flush_bytes);
     clear_pending = false;
     bell_pending = false;
     // The undo is in place before the mode reaches the terminal.
@@ -217,27 +218,27 @@ bool named(const char* value, std::string_view name) { return value == name; }
 
 }  // namespace
 
-render_mode con_choose_renderer()
+dc_render_mode con_choose_renderer()
 {
     if (const char* asked = std::getenv("DAYCOUNT_CONSOLE")) {
         if (named(asked, "tty"))
-            return render_mode::tty;
+            return dc_render_mode::tty;
         if (named(asked, "text"))
-            return render_mode::text;
+            return dc_render_mode::text;
         if (named(asked, "ansi"))
-            return render_mode::ansi;
+            return dc_render_mode::ansi;
         if (named(asked, "none"))
-            return render_mode::none;
+            return dc_render_mode::none;
     }
     const char* term = std::getenv("TERM");
     if (isatty(1) && !(term && named(term, "dumb")))
-        return render_mode::tty;
-    return render_mode::text;
+        return dc_render_mode::tty;
+    return dc_render_mode::text;
 }
 
-void con_open(render_mode m) { con_open_on(m, 1); }
+void con_open(dc_render_mode m) { con_open_on(m, 1); }
 
-void con_open_on(render_mode m, int fd)
+void con_open_on(dc_render_mode m, int fd)
 {
     if (active)
         con_close();
@@ -245,19 +246,19 @@ void con_open_on(render_mode m, int fd)
     out_fd = fd;
     signal_fd = fd;
     active = true;
-    if (mode == render_mode::tty)
+    if (mode == dc_render_mode::tty)
         view = tty_view{};  // only the tty renderer keeps a view of the terminal
     bell_pending = false;
     forget_undo();
     const char* no_colour = std::getenv("NO_COLOR");
     colour = !(no_colour && *no_colour);
-    if (mode == render_mode::tty)
+    if (mode == dc_render_mode::tty)
         install_handlers();
 }
 
 void con_flush()
 {
-    if (active && mode == render_mode::tty)
+    if (active && mode == dc_render_mode::tty)
         flush_tty(false);
 }
 
@@ -267,10 +268,10 @@ void con_close()
         return;
     active = false;
     switch (mode) {
-    case render_mode::tty: flush_tty(true); break;
-    case render_mode::text: print_final(render_text(the_console)); break;
-    case render_mode::ansi: print_final(render_ansi(the_console)); break;
-    case render_mode::none: break;
+    case dc_render_mode::tty: flush_tty(true); break;
+    case dc_render_mode::text: print_final(render_text(dc_console)); break;
+    case dc_render_mode::ansi: print_final(render_ansi(dc_console)); break;
+    case dc_render_mode::none: break;
     }
     term_raw_end();
     remove_handlers();
@@ -282,11 +283,11 @@ void con_screen_cleared() { clear_pending = true; }
 
 void con_ring_bell()
 {
-    if (active && mode == render_mode::tty)
+    if (active && mode == dc_render_mode::tty)
         bell_pending = true;
 }
 
-bool con_delays_wait() { return active && mode == render_mode::tty; }
+bool con_delays_wait() { return active && mode == dc_render_mode::tty; }
 
 bool term_raw_begin(int fd, int& eof_byte)
 {
@@ -313,6 +314,6 @@ void term_raw_end()
     tcsetattr(raw_fd, TCSANOW, &saved_termios);
     raw_fd = -1;
     // The handlers stay only while the tty renderer has modes to undo.
-    if (!(active && mode == render_mode::tty))
+    if (!(active && mode == dc_render_mode::tty))
         remove_handlers();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
@@ -267,10 +268,10 @@ TEST_P(ContentCorner, SetsTheCharacterOfOneBodyCorner)
     const corner_case& c = GetParam();
     win_show(win);
     const std::string before = picture();
-    cell& corner = the_console.screen[c.y - 1][c.x - 1];
-    const cell was = corner;
+    dc_cell& corner = dc_console.screen[c.y - 1][c.x - 1];
+    const dc_cell was = corner;
     win_put_corner(win, static_cast<int16_t>(c.corner), 0x200 + '+');
-    EXPECT_EQ(corner, (cell{'+', was.attr}));
+    EXPECT_EQ(corner, (dc_cell{'+', was.attr}));
     corner = was;
     EXPECT_EQ(picture(), before) << "no other cell changed";
 }

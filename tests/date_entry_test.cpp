@@ -1,6 +1,7 @@
 // Typing a date into the entry window, with scripted keys.
 #include <gtest/gtest.h>
 
+#include "platform/test_hooks.h"
 #include "support/app_fixture.h"
 #include "support/screen_text.h"
 
@@ -27,14 +28,14 @@ protected:
     static std::string window_row(int row) { return rows(25, row, 56, row); }
 };
 
-const std::vector<speaker_event> warning_tones = {
-    {speaker_event::tone, 300}, {speaker_event::delay, 75}, {speaker_event::tone, 150},
-    {speaker_event::delay, 75}, {speaker_event::off, 0}};
+const std::vector<dc_speaker_event> warning_tones = {
+    {dc_speaker_event::tone, 300}, {dc_speaker_event::delay, 75}, {dc_speaker_event::tone, 150},
+    {dc_speaker_event::delay, 75}, {dc_speaker_event::off, 0}};
 
 // What the speaker record kept, in order.
-std::vector<speaker_event> heard()
+std::vector<dc_speaker_event> heard()
 {
-    return {the_console.speaker.begin(), the_console.speaker.end()};
+    return {dc_console.speaker.begin(), dc_console.speaker.end()};
 }
 
 TEST_F(DateEntry, EntryWindowBeforeAnyKey)
@@ -49,9 +50,9 @@ TEST_F(DateEntry, EntryWindowBeforeAnyKey)
               "║                              ║██\n"
               "╚═V═2.0════════════════ZURzedi═╝██\n"
               "   ███████████████████████████████");
-    EXPECT_EQ(the_console.screen[5][30].attr, 0x5E);
-    EXPECT_EQ(the_console.screen[8][34].attr, 0x5F);
-    EXPECT_EQ(the_console.screen[10][26].attr, 0x5B);
+    EXPECT_EQ(dc_console.screen[5][30].attr, 0x5E);
+    EXPECT_EQ(dc_console.screen[8][34].attr, 0x5F);
+    EXPECT_EQ(dc_console.screen[10][26].attr, 0x5B);
     // End of input ends the run with a message below the window.
     EXPECT_EQ(row_text(22), "Date entry ended before a date was typed");
 }
@@ -60,7 +61,7 @@ TEST_F(DateEntry, CursorWaitsOnTheMonthField)
 {
     struct probe {
         int x = 0, y = 0;
-        cursor_shape shape{};
+        dc_cursor_shape shape{};
     } seen;
     con_set_key_source(
         [](void* context) {
@@ -69,14 +70,14 @@ TEST_F(DateEntry, CursorWaitsOnTheMonthField)
             con_info(info);
             p->x = info.win_left + info.cur_x - 1;
             p->y = info.win_top + info.cur_y - 1;
-            p->shape = the_console.shape;
-            return key_end_of_input;
+            p->shape = dc_console.shape;
+            return dc_key_end_of_input;
         },
         &seen);
     run({"/I"});
     EXPECT_EQ(seen.x, 35);
     EXPECT_EQ(seen.y, 9);
-    EXPECT_EQ(seen.shape, cursor_shape::normal);
+    EXPECT_EQ(seen.shape, dc_cursor_shape::normal);
 }
 
 TEST_F(DateEntry, TypedDateGivesItsNetmailDay)
@@ -98,8 +99,8 @@ TEST_F(DateEntry, TypedDateGivesItsNetmailDay)
             << c.keys << ": " << rows(26, 7, 55, 7);
         EXPECT_NE(rows(26, 10, 55, 10).find(c.day_line), std::string::npos) << c.keys;
         // The result window covers the entry window in blue.
-        EXPECT_EQ(the_console.screen[4][24].attr, 0x1F);
-        EXPECT_TRUE(the_console.speaker.empty());
+        EXPECT_EQ(dc_console.screen[4][24].attr, 0x1F);
+        EXPECT_TRUE(dc_console.speaker.empty());
         TearDown();
     }
 }
@@ -108,7 +109,7 @@ TEST_F(DateEntry, MonthOutOfRangeWarnsAndAsksAgain)
 {
     // 13 is refused; the warning shows while 1, 3, Left-arrow, 2 is typed.
     std::vector<int> keys = typed("13\n");
-    for (int k : std::vector<int>{'1', '3', key_left, '2', '\r'})
+    for (int k : std::vector<int>{'1', '3', dc_key_left, '2', '\r'})
         keys.push_back(k);
     script_keys(keys);
     EXPECT_EQ(run({"/I"}), exit_bad_command_line);  // input ends in the day field
@@ -122,7 +123,7 @@ TEST_F(DateEntry, WarningTextAndRedrawnPlaceholder)
     run({"/I"});
     EXPECT_EQ(window_row(10), "║  Month Must Be From 1 - 12   ║");
     EXPECT_EQ(rows(28, 10, 52, 10), "Month Must Be From 1 - 12");
-    EXPECT_EQ(the_console.screen[9][27].attr, 0x5F);
+    EXPECT_EQ(dc_console.screen[9][27].attr, 0x5F);
     EXPECT_EQ(window_row(9), "║         __ - __ - __         ║");
 }
 
@@ -131,7 +132,7 @@ TEST_F(DateEntry, WarningIsWipedWhenTheNextAttemptIsRead)
     script_keys(typed("0\n12\n"));
     run({"/I"});
     EXPECT_EQ(window_row(10), "║                              ║");
-    EXPECT_EQ(the_console.screen[9][30].attr, 0x50);
+    EXPECT_EQ(dc_console.screen[9][30].attr, 0x50);
 }
 
 TEST_F(DateEntry, DayOutOfRangeRedrawsTheLineFromTheMonth)
@@ -149,7 +150,7 @@ TEST_F(DateEntry, EmptyOrNonNumericFieldsAreOutOfRange)
 {
     script_keys(typed("\nx\n12\n\n-1\n25\n95\n"));
     EXPECT_EQ(run({"/I"}), 0);
-    std::vector<speaker_event> four_warnings;
+    std::vector<dc_speaker_event> four_warnings;
     for (int i = 0; i < 4; ++i)
         four_warnings.insert(four_warnings.end(), warning_tones.begin(), warning_tones.end());
     EXPECT_EQ(heard(), four_warnings);
@@ -164,13 +165,13 @@ TEST_F(DateEntry, SpeakerRecordKeepsTheFirstEventsAndCountsThemAll)
         keys += "13\n";
     script_keys(typed(keys + "12\n25\n95\n"));
     EXPECT_EQ(run({"/I"}), 0);
-    std::vector<speaker_event> kept;
-    while (kept.size() < speaker_record::capacity)
+    std::vector<dc_speaker_event> kept;
+    while (kept.size() < dc_speaker_record::capacity)
         kept.insert(kept.end(), warning_tones.begin(), warning_tones.end());
-    kept.resize(speaker_record::capacity);
+    kept.resize(dc_speaker_record::capacity);
     EXPECT_EQ(heard(), kept);
-    EXPECT_EQ(the_console.speaker.size(), 14 * warning_tones.size());
-    EXPECT_EQ(the_console.speaker.back(), warning_tones.back());
+    EXPECT_EQ(dc_console.speaker.size(), 14 * warning_tones.size());
+    EXPECT_EQ(dc_console.speaker.back(), warning_tones.back());
     EXPECT_NE(rows(26, 10, 55, 10).find("3280"), std::string::npos);
 }
 
@@ -178,7 +179,7 @@ TEST_F(DateEntry, EditingKeys)
 {
     // Backspace on an empty field does nothing; 0x7F and 0x08 both erase;
     // other extended keys are ignored; a third character is ignored.
-    std::vector<int> keys = {8, 0x7F, '9', 8, '1', key_extended + 72, '2', '7', '\r'};
+    std::vector<int> keys = {8, 0x7F, '9', 8, '1', dc_key_extended + 72, '2', '7', '\r'};
     for (int k : typed("2\n95\n"))
         keys.push_back(k);
     // Month 12: day 2, year 95.
@@ -193,15 +194,15 @@ TEST_F(DateEntry, DayThatDoesNotExistIsRefusedByTheClock)
     script_keys(typed("2\n30\n96\n"));
     EXPECT_EQ(run({"/I"}), exit_bad_command_line);
     EXPECT_NE(rows(26, 7, 55, 7).find("Wednesday  12-25-1996"), std::string::npos);
-    EXPECT_TRUE(the_console.speaker.empty());
+    EXPECT_TRUE(dc_console.speaker.empty());
 }
 
 TEST_F(DateEntry, EchoOfTypedCharactersIsYellowOnMagenta)
 {
     script_keys(typed("1"));
     run({"/I"});
-    EXPECT_EQ(the_console.screen[8][34].ch, '1');
-    EXPECT_EQ(the_console.screen[8][34].attr, 0x5E);
+    EXPECT_EQ(dc_console.screen[8][34].ch, '1');
+    EXPECT_EQ(dc_console.screen[8][34].attr, 0x5E);
 }
 
 TEST_F(DateEntry, DashIArgumentsSelectEntry)

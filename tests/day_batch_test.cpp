@@ -12,6 +12,7 @@
 
 #include "app/day_state.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "support/run_binary.h"
 
 namespace {

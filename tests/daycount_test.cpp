@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/test_hooks.h"
 #include "support/app_fixture.h"
 #include "support/screen_text.h"
 
@@ -49,7 +50,7 @@ TEST_F(DayCount, ResultWindowFor25December1995)
     EXPECT_EQ(info.win_bottom, 25);
     EXPECT_EQ(info.cur_x, 1);
     EXPECT_EQ(info.cur_y, 22);
-    EXPECT_EQ(the_console.shape, cursor_shape::normal);
+    EXPECT_EQ(dc_console.shape, dc_cursor_shape::normal);
 }
 
 struct date_case {
@@ -165,21 +166,21 @@ TEST_F(DayCount, ClockOnFirstOfJanuary1980IsRefused)
                   "║                              ║██\n"
                   "╚══════════════════════════════╝██\n"
                   "   ███████████████████████████████");
-        EXPECT_EQ(the_console.screen[6][30].attr, 0x4E);
-        EXPECT_EQ(the_console.screen[4][24].attr, 0x4F);
-        std::vector<speaker_event> tones = {{speaker_event::tone, 150},
-                                            {speaker_event::delay, 150},
-                                            {speaker_event::tone, 300},
-                                            {speaker_event::delay, 150},
-                                            {speaker_event::off, 0}};
-        EXPECT_EQ(std::vector<speaker_event>(the_console.speaker.begin(), the_console.speaker.end()),
+        EXPECT_EQ(dc_console.screen[6][30].attr, 0x4E);
+        EXPECT_EQ(dc_console.screen[4][24].attr, 0x4F);
+        std::vector<dc_speaker_event> tones = {{dc_speaker_event::tone, 150},
+                                            {dc_speaker_event::delay, 150},
+                                            {dc_speaker_event::tone, 300},
+                                            {dc_speaker_event::delay, 150},
+                                            {dc_speaker_event::off, 0}};
+        EXPECT_EQ(std::vector<dc_speaker_event>(dc_console.speaker.begin(), dc_console.speaker.end()),
                   tones);
-        EXPECT_EQ(the_console.speaker.size(), tones.size());
+        EXPECT_EQ(dc_console.speaker.size(), tones.size());
         console_info info;
         con_info(info);
         EXPECT_EQ(info.cur_x, 79);
         EXPECT_EQ(info.cur_y, 24);
-        EXPECT_EQ(the_console.shape, cursor_shape::normal);
+        EXPECT_EQ(dc_console.shape, dc_cursor_shape::normal);
         TearDown();
     }
 }
@@ -227,7 +228,7 @@ TEST_F(DayCount, MissingGtpathEndsWithStatusOne)
     unsetenv("GTPATH");
     EXPECT_EQ(run({"12-25-95"}), 1);
     EXPECT_EQ(screen_text(), "\nGTPATH Environment Variable Not Set\n");
-    EXPECT_EQ(the_console.shape, cursor_shape::normal);
+    EXPECT_EQ(dc_console.shape, dc_cursor_shape::normal);
 }
 
 TEST_F(DayCount, HostDirectoryIsUpperCaseWithABackslash)

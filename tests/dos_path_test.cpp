@@ -188,7 +188,7 @@ TEST(DosPathSplit, SplitsLinuxAndDosForms)
 {
     struct {
         const char* path;
-        path_parts expected;
+        dc_path_parts expected;
     } const cases[] = {
         {"C:\\UTIL\\DAYCOUNT.EXE", {"C:", "\\UTIL\\", "DAYCOUNT", ".EXE"}},
         {"/usr/bin/daycount", {"", "/usr/bin/", "daycount", ""}},
@@ -202,14 +202,14 @@ TEST(DosPathSplit, SplitsLinuxAndDosForms)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.path);
-        path_parts got{"stale", "stale", "stale", "stale"};
+        dc_path_parts got{"stale", "stale", "stale", "stale"};
         sys_split_path(each.path, got);
         EXPECT_EQ(got.drive, each.expected.drive);
         EXPECT_EQ(got.directory, each.expected.directory);
         EXPECT_EQ(got.name, each.expected.name);
         EXPECT_EQ(got.extension, each.expected.extension);
     }
-    path_parts none{"stale", "stale", "stale", "stale"};
+    dc_path_parts none{"stale", "stale", "stale", "stale"};
     sys_split_path(nullptr, none);
     EXPECT_EQ(none.drive, "");
     EXPECT_EQ(none.directory, "");

@@ -96,7 +96,7 @@ TEST_F(FilesFind, DirectoryAttributeAddsDirectories)
 {
     const std::vector<std::string> expected = {"F3600123.E01", "F3700123.E01", "F3800123.E01", "F9999123.E01",
                                                "f3500123.e01"};
-    EXPECT_EQ(all("C:\\MAILIN\\F????123.E01", find_directory), expected);
+    EXPECT_EQ(all("C:\\MAILIN\\F????123.E01", dc_find_directory), expected);
 }
 
 TEST_F(FilesFind, QuestionMarkIsExactlyOneCharacterAndLongNamesAreSkipped)
@@ -128,7 +128,7 @@ protected:
     // Writes `text` to the DOS path `name` and closes; the close's result.
     static int write_text(const char* name, const std::string& text)
     {
-        text_file* file = file_create(name);
+        dc_text_file* file = file_create(name);
         if (!file)
             return -2;
         file_printf(file, "%s", text.c_str());
@@ -143,7 +143,7 @@ TEST_F(FilesText, LineFeedsBecomeCrLf)
 
     // Longer than any fixed formatting buffer.
     std::string line(1000, 'x');
-    text_file* file = file_create("C:\\OUT.TXT");
+    dc_text_file* file = file_create("C:\\OUT.TXT");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file_printf(file, "%s\n%d\n", line.c_str(), -12), 1005);
     ASSERT_EQ(file_close(file), 0);
@@ -162,7 +162,7 @@ TEST_F(FilesText, ReplacesALongerOldFileAndLeavesNoTemporary)
 TEST_F(FilesText, OldFileStaysUntilTheClose)
 {
     write_file(at("OUT.TXT"), "old");
-    text_file* file = file_create("C:\\OUT.TXT");
+    dc_text_file* file = file_create("C:\\OUT.TXT");
     ASSERT_NE(file, nullptr);
     std::string chunk(1000, 'n');
     for (int i = 0; i < 200; ++i)  // well past what is held in memory
@@ -253,7 +253,7 @@ TEST_F(FilesTextFull, FailedWriteKeepsTheOldFileAndRemovesTheTemporary)
 {
     for (size_t size : {size_t{100}, size_t{300000}}) {  // fails at the close; at a printf
         SCOPED_TRACE(size);
-        text_file* file = file_create("C:\\SETQUORB.BAT");
+        dc_text_file* file = file_create("C:\\SETQUORB.BAT");
         ASSERT_NE(file, nullptr);
         limit_writes(8);
         std::string chunk(1000, 'n');
@@ -270,7 +270,7 @@ TEST_F(FilesTextFull, FailedWriteKeepsTheOldFileAndRemovesTheTemporary)
 
 TEST_F(FilesTextFull, FailedPrintfIsReportedAgainByTheClose)
 {
-    text_file* file = file_create("C:\\SETQUORB.BAT");
+    dc_text_file* file = file_create("C:\\SETQUORB.BAT");
     ASSERT_NE(file, nullptr);
     limit_writes(8);
     std::string chunk(70000, 'n');
@@ -285,8 +285,8 @@ TEST_F(FilesTextFull, FailedPrintfIsReportedAgainByTheClose)
 TEST_F(FilesText, AbandonedFilesLeaveTheOldFile)
 {
     write_file(at("SETQUORB.BAT"), "old");
-    text_file* first = file_create("C:\\SETQUORB.BAT");
-    text_file* second = file_create("C:\\OTHER.BAT");
+    dc_text_file* first = file_create("C:\\SETQUORB.BAT");
+    dc_text_file* second = file_create("C:\\OTHER.BAT");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     file_printf(first, "%s", std::string(100000, 'n').c_str());
@@ -307,8 +307,8 @@ TEST_F(FilesText, EndingSignalsWaitWhileAFileIsOpen)
                sigismember(&now, SIGHUP);
     };
     ASSERT_FALSE(blocked());
-    text_file* first = file_create("C:\\SETQUORB.BAT");
-    text_file* second = file_create("C:\\OTHER.BAT");
+    dc_text_file* first = file_create("C:\\SETQUORB.BAT");
+    dc_text_file* second = file_create("C:\\OTHER.BAT");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(blocked());

@@ -19,6 +19,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ TEST(KeysDecoder, ByteStreamsGiveTheirKeys)
         {"lines", "12\r\n25\n", {'1', '2', 13, '2', '5', 13}},
         {"DEL", "\x7f", {8}},
         {"BS", "\b", {8}},
-        {"CSI left", "\x1b[D", {key_left}},
-        {"SS3 left", "\x1bOD", {key_left}},
-        {"left between digits", "9\x1b[D5", {'9', key_left, '5'}},
+        {"CSI left", "\x1b[D", {dc_key_left}},
+        {"SS3 left", "\x1bOD", {dc_key_left}},
+        {"left between digits", "9\x1b[D5", {'9', dc_key_left, '5'}},
         {"ctrl-left is not left", "\x1b[1;5D", {key_unknown}},
         {"numbered left is not left", "\x1b[2D", {key_unknown}},
         {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1bOH\x1b[F", {key_up, key_down, key_right, key_home, key_end}},
@@ -73,14 +74,14 @@ TEST(KeysDecoder, ByteStreamsGiveTheirKeys)
         {"modified SS3", "\x1bO5P", {key_unknown}},
         {"lone Esc at the end", "\x1b", {key_escape}},
         {"Esc then a letter", "\x1bx", {key_escape, 'x'}},
-        {"Esc Esc sequence", "\x1b\x1b[D", {key_escape, key_left}},
+        {"Esc Esc sequence", "\x1b\x1b[D", {key_escape, dc_key_left}},
         {"Esc then Enter", "\x1b\r\n", {key_escape, 13}},
         {"end inside CSI", "\x1b[1;", {key_unknown}},
         {"end after ESC O", "\x1bO", {key_unknown}},
         {"Enter breaks off a CSI", "\x1b[1\r\n", {key_unknown, 13}},
         {"DEL breaks off a CSI", "\x1b[\x7f", {key_unknown, 8}},
         {"Enter breaks off ESC [ [", "\x1b[[\n", {key_unknown, 13}},
-        {"CR, a sequence, LF", "\r\x1b[D\n", {13, key_left, 13}},
+        {"CR, a sequence, LF", "\r\x1b[D\n", {13, dc_key_left, 13}},
     };
     for (const auto& each : cases)
         EXPECT_EQ(decode(each.bytes), each.keys) << each.name;
@@ -93,8 +94,8 @@ TEST(KeysDecoder, RandomStreamsOfWholeKeysDecodeToThoseKeys)
     const std::vector<stream_case> tokens = {
         {"", "a", {'a'}},          {"", "[", {'['}},          {"", "O", {'O'}},
         {"", "\r", {13}},          {"", "\n", {13}},          {"", "\r\n", {13}},
-        {"", "\x7f", {8}},         {"", "\b", {8}},           {"", "\x1b[D", {key_left}},
-        {"", "\x1bOD", {key_left}}, {"", "\x1b[1;5D", {key_unknown}},
+        {"", "\x7f", {8}},         {"", "\b", {8}},           {"", "\x1b[D", {dc_key_left}},
+        {"", "\x1bOD", {dc_key_left}}, {"", "\x1b[1;5D", {key_unknown}},
         {"", "\x1b[3~", {key_delete}}, {"", "\x1bOP", {key_f1}}, {"", "\x1b", {key_escape}},
         {"", "\x1b[[B", {key_f1 + 1}}, {"", "\xcd", {0xCD}},
     };
@@ -146,8 +147,8 @@ TEST_F(KeysPipe, ReadsKeyByKeyThenEndOfInputForGood)
     std::vector<int> keys;
     for (int i = 0; i < 10; ++i)
         keys.push_back(key_read(fds[0]));
-    EXPECT_EQ(keys, (std::vector<int>{'1', '2', 13, '9', key_left, '5', key_unknown,
-                                      key_end_of_input, key_end_of_input, key_end_of_input}));
+    EXPECT_EQ(keys, (std::vector<int>{'1', '2', 13, '9', dc_key_left, '5', key_unknown,
+                                      dc_key_end_of_input, dc_key_end_of_input, dc_key_end_of_input}));
 }
 
 // The console's default key source is standard input through the reader.
@@ -260,7 +261,7 @@ TEST_F(KeysTerminal, InputModeOnlyWhileWaitingWithoutEchoKeepingTypedAhead)
 TEST_F(KeysTerminal, LoneEscIsIgnoredAndASequenceIsOneKey)
 {
     EXPECT_EQ(read_while_typing("\x1b"), key_escape);
-    EXPECT_EQ(read_while_typing("\x1b[D"), key_left);
+    EXPECT_EQ(read_while_typing("\x1b[D"), dc_key_left);
     EXPECT_EQ(read_while_typing("\x1bx"), key_escape);
     EXPECT_EQ(key_read(user), 'x');
 }
@@ -268,8 +269,8 @@ TEST_F(KeysTerminal, LoneEscIsIgnoredAndASequenceIsOneKey)
 TEST_F(KeysTerminal, EndOfFileCharacterEndsTheInput)
 {
     EXPECT_EQ(read_while_typing(std::string("5") + static_cast<char>(before.c_cc[VEOF])), '5');
-    EXPECT_EQ(key_read(user), key_end_of_input);
-    EXPECT_EQ(key_read(user), key_end_of_input);
+    EXPECT_EQ(key_read(user), dc_key_end_of_input);
+    EXPECT_EQ(key_read(user), dc_key_end_of_input);
 }
 
 TEST_F(KeysTerminal, SignalWhileWaitingRestoresTheSettingsAndEndsByIt)

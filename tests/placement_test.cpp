@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
@@ -15,24 +16,24 @@
 namespace {
 
 struct screen_copy {
-    cell cells[con_screen_height][con_screen_width];
+    dc_cell cells[con_screen_height][con_screen_width];
 };
 
 screen_copy save_screen()
 {
     screen_copy copy;
-    std::memcpy(copy.cells, the_console.screen, sizeof copy.cells);
+    std::memcpy(copy.cells, dc_console.screen, sizeof copy.cells);
     return copy;
 }
 
 void load_screen(const screen_copy& copy)
 {
-    std::memcpy(the_console.screen, copy.cells, sizeof copy.cells);
+    std::memcpy(dc_console.screen, copy.cells, sizeof copy.cells);
 }
 
 // Screen `base` with the rectangle left..bottom replaced by cells, row after row.
 screen_copy with_cells(screen_copy base, int left, int top, int right, int bottom,
-                       const cell* cells)
+                       const dc_cell* cells)
 {
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)
@@ -49,9 +50,9 @@ std::string picture_of(const screen_copy& screen)
     return result;
 }
 
-std::vector<cell> read_cells(int left, int top, int right, int bottom)
+std::vector<dc_cell> read_cells(int left, int top, int right, int bottom)
 {
-    std::vector<cell> cells(static_cast<size_t>((right - left + 1) * (bottom - top + 1)));
+    std::vector<dc_cell> cells(static_cast<size_t>((right - left + 1) * (bottom - top + 1)));
     con_read_rect(left, top, right, bottom, cells.data());
     return cells;
 }
@@ -143,16 +144,16 @@ TEST_F(Placement, MoveToItsOwnPlaceChangesNothing)
     create_result_window();
     win_show(win);
     const std::string before = picture();
-    const std::vector<cell> under(win.under, win.under + 34 * 8);
+    const std::vector<dc_cell> under(win.under, win.under + 34 * 8);
     ASSERT_EQ(win_move(win, 25, 5), 0);
     EXPECT_EQ(picture(), before);
-    EXPECT_EQ(std::vector<cell>(win.under, win.under + 34 * 8), under);
+    EXPECT_EQ(std::vector<dc_cell>(win.under, win.under + 34 * 8), under);
 }
 
 TEST_F(Placement, MoveOfANeverShownWindowPutsBackTheCellsReadAtCreation)
 {
     paint_screen();
-    const std::vector<cell> at_creation = read_cells(25, 5, 58, 12);
+    const std::vector<dc_cell> at_creation = read_cells(25, 5, 58, 12);
     create_result_window();
     fill_screen('#', 0x07);
     const screen_copy covered = save_screen();
@@ -173,7 +174,7 @@ TEST_F(Placement, MoveOfAHiddenWindowPutsBackTheCellsSavedAtTheLastShow)
     fill_screen('#', 0x07);
     const screen_copy covered = save_screen();
     ASSERT_EQ(win_move(win, 40, 14), 0);
-    const std::vector<cell> plus(34 * 8, cell{'+', 0x1E});
+    const std::vector<dc_cell> plus(34 * 8, dc_cell{'+', 0x1E});
     const screen_copy old_place_back = with_cells(covered, 25, 5, 58, 12, plus.data());
     EXPECT_EQ(picture(), picture_of(with_cells(old_place_back, 40, 14, 73, 21, win.image)));
 }
@@ -181,13 +182,13 @@ TEST_F(Placement, MoveOfAHiddenWindowPutsBackTheCellsSavedAtTheLastShow)
 TEST_F(Placement, RelocateOfAShownWindowLeavesItsPictureBehind)
 {
     paint_screen();
-    const std::vector<cell> old_place = read_cells(25, 5, 58, 12);
+    const std::vector<dc_cell> old_place = read_cells(25, 5, 58, 12);
     create_result_window();
     win_show(win);
     const screen_copy shown = save_screen();
     ASSERT_EQ(win_relocate(win, 40, 14), 0);
     EXPECT_EQ(picture(), picture_of(with_cells(shown, 40, 14, 73, 21, win.image)));
-    EXPECT_EQ(std::vector<cell>(win.under, win.under + 34 * 8), old_place)
+    EXPECT_EQ(std::vector<dc_cell>(win.under, win.under + 34 * 8), old_place)
         << "under keeps the cells saved at the old place";
     win_hide(win);
     EXPECT_EQ(picture(), picture_of(with_cells(shown, 40, 14, 73, 21, old_place.data())));
@@ -214,12 +215,12 @@ TEST_F(Placement, MarginTravelsWithTheImage)
     ASSERT_EQ(win_move(win, 1, 14), 0);
     // Old column 57 is new column 33, old row 5 is new row 14.
     const auto& old_cell = [&](int x, int y) { return at_creation.cells[y - 1][x - 1]; };
-    const auto& new_cell = [](int x, int y) { return the_console.screen[y - 1][x - 1]; };
+    const auto& new_cell = [](int x, int y) { return dc_console.screen[y - 1][x - 1]; };
     EXPECT_EQ(new_cell(33, 14), old_cell(57, 5)) << "margin beside the top row keeps the screen";
     EXPECT_EQ(new_cell(34, 14), old_cell(58, 5));
-    EXPECT_EQ(new_cell(34, 18), (cell{old_cell(58, 9).ch, 7})) << "a style-1 shadow cell";
+    EXPECT_EQ(new_cell(34, 18), (dc_cell{old_cell(58, 9).ch, 7})) << "a style-1 shadow cell";
     EXPECT_EQ(new_cell(1, 21), old_cell(25, 12)) << "bottom margin before c0";
-    EXPECT_EQ(new_cell(4, 21), (cell{old_cell(28, 12).ch, 7}));
+    EXPECT_EQ(new_cell(4, 21), (dc_cell{old_cell(28, 12).ch, 7}));
 }
 
 TEST_F(Placement, WindowWithoutAnImageIsNotPlaced)

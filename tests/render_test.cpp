@@ -17,6 +17,7 @@
 #include "platform/console_render.h"
 #include "platform/cp437.h"
 #include "platform/render_bytes.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ struct fake_terminal {
     {
         for (int r = 1; r <= std::min(rows, con_screen_height); ++r)
             for (int c = 1; c <= std::min(columns, con_screen_width); ++c) {
-                const cell& want = the_console.screen[r - 1][c - 1];
+                const dc_cell& want = dc_console.screen[r - 1][c - 1];
                 const std::string& glyph = glyphs[(r - 1) * columns + c - 1];
                 colours look = looks[(r - 1) * columns + c - 1];
                 colours should = colour ? expected_colours(want.attr) : colours{};
@@ -233,7 +234,7 @@ protected:
 
     std::string flush(tty_flush how = {})
     {
-        size_t n = tty_render(view, the_console, how, buffer.data());
+        size_t n = tty_render(view, dc_console, how, buffer.data());
         EXPECT_LE(n, tty_flush_capacity);
         return std::string(buffer.data(), n);
     }
@@ -248,7 +249,7 @@ protected:
     void at(int column, int row, uint8_t attribute, const char* text)
     {
         con_goto(column, row);
-        the_console.attribute = attribute;
+        dc_console.attribute = attribute;
         con_puts(text);
     }
 
@@ -275,7 +276,7 @@ TEST_F(RenderTty, AdjacentCellsNeedNoMoveAndSgrComesOnlyWithAChange)
 {
     start_cleared();
     at(1, 3, 0x1F, "ab");
-    the_console.attribute = 0x1E;
+    dc_console.attribute = 0x1E;
     con_puts("cd\r\nef");
     EXPECT_EQ(flush(), "\x1b[3H\x1b[0;97;44mab\x1b[0;93;44mcd\x1b[4Hef");
 }
@@ -303,10 +304,10 @@ TEST_F(RenderTty, GapToTheNextChangeIsRewrittenOnlyWhenShorterThanAMove)
         view = tty_view{};
         con_cursor(0);  // no cursor placement at the end
         for (int c = 0; c < each.cells; ++c)
-            the_console.screen[1][10 + c].attr = each.gap_attribute;
+            dc_console.screen[1][10 + c].attr = each.gap_attribute;
         start_cleared();
-        the_console.screen[1][9] = cell{'X', 0x07};
-        the_console.screen[1][10 + each.cells] = cell{'Y', 0x07};
+        dc_console.screen[1][9] = dc_cell{'X', 0x07};
+        dc_console.screen[1][10 + each.cells] = dc_cell{'Y', 0x07};
         EXPECT_EQ(flush(), each.bytes);
     }
 }
@@ -337,7 +338,7 @@ TEST_F(RenderTty, NoColourSendsNoSgrAndIgnoresAttributeChanges)
     tty_flush plain;
     plain.colour = false;
     EXPECT_EQ(flush(plain), "\x1b[5;10HA");
-    the_console.screen[4][9].attr = 0x4F;
+    dc_console.screen[4][9].attr = 0x4F;
     EXPECT_EQ(flush(plain), "");
 }
 
@@ -387,7 +388,7 @@ TEST_F(RenderTty, SmallTerminalGetsWhatFitsWithoutWrappingOrMovingOutside)
     con_clear();
     for (int row : {5, 20, 22}) {
         con_goto(1, row);
-        the_console.attribute = static_cast<uint8_t>(0x10 + row % 16);
+        dc_console.attribute = static_cast<uint8_t>(0x10 + row % 16);
         for (int c = 0; c < con_screen_width; ++c)
             con_puts(c % 2 ? "\xcd" : "x");  // the last cell wraps the model's cursor
     }
@@ -444,12 +445,12 @@ TEST_F(RenderTty, RandomFlushesAlwaysLeaveTheTerminalShowingTheModel)
                 }
                 case 1: con_window(1, 1, 80, 25); break;
                 case 2:
-                    whole_clear = whole_clear || (the_console.win_left == 1 && the_console.win_top == 1 &&
-                                  the_console.win_right == 80 && the_console.win_bottom == 25);
+                    whole_clear = whole_clear || (dc_console.win_left == 1 && dc_console.win_top == 1 &&
+                                  dc_console.win_right == 80 && dc_console.win_bottom == 25);
                     con_clear();
                     break;
                 case 3: con_goto(pick(1, 80), pick(1, 25)); break;
-                case 4: the_console.attribute = static_cast<uint8_t>(pick(0, 255)); break;
+                case 4: dc_console.attribute = static_cast<uint8_t>(pick(0, 255)); break;
                 case 5: con_cursor(pick(0, 2)); break;
                 default: {
                     std::string text;
@@ -474,17 +475,17 @@ TEST_F(RenderTty, RandomFlushesAlwaysLeaveTheTerminalShowingTheModel)
             terminal.feed(flush(how));
             ASSERT_EQ(terminal.fault, "") << "step " << step;
             ASSERT_EQ(terminal.differs_from_model(colour), "") << "step " << step;
-            bool visible = the_console.shape != cursor_shape::hidden;
+            bool visible = dc_console.shape != dc_cursor_shape::hidden;
             ASSERT_EQ(terminal.visible, visible);
             if (visible || how.final) {
-                int row = the_console.win_top + the_console.cur_y - 1;
-                int column = the_console.win_left + the_console.cur_x - 1;
+                int row = dc_console.win_top + dc_console.cur_y - 1;
+                int column = dc_console.win_left + dc_console.cur_x - 1;
                 ASSERT_EQ(terminal.row, std::min({row, terminal.rows, con_screen_height}));
                 ASSERT_EQ(terminal.column,
                           std::min({column, terminal.columns, con_screen_width}));
             }
             if (visible) {
-                ASSERT_EQ(terminal.shape, the_console.shape == cursor_shape::block ? 2 : 0);
+                ASSERT_EQ(terminal.shape, dc_console.shape == dc_cursor_shape::block ? 2 : 0);
             }
         }
     }
@@ -498,12 +499,12 @@ protected:
     {
         console_reset();
         con_goto(3, 2);
-        the_console.attribute = 0x1F;
+        dc_console.attribute = 0x1F;
         con_puts("\xc9\xcd\xbb  ");  // ╔═╗ and two blue blanks
-        the_console.attribute = 0x07;
+        dc_console.attribute = 0x07;
         con_puts("   ");
         con_goto(1, 4);
-        the_console.attribute = 0x8E;
+        dc_console.attribute = 0x8E;
         con_puts("\x01 x");
     }
 };
@@ -511,14 +512,14 @@ protected:
 TEST_F(RenderFinal, TextDropsTrailingBlanksAndBlankRowsAndSendsNoEscapes)
 {
     std::string out;
-    out = render_text(the_console);
+    out = render_text(dc_console);
     EXPECT_EQ(out, "\n  ╔═╗\n\n☺ x\n");
 }
 
 TEST_F(RenderFinal, AnsiColoursEachRowAndEndsItInTheDefaultColours)
 {
     std::string out;
-    out = render_ansi(the_console);
+    out = render_ansi(dc_console);
     EXPECT_EQ(out,
               "\n  \x1b[0;97;44m╔═╗  \x1b[m\n"
               "\n\x1b[0;93;40;5m☺ x\x1b[m\n");
@@ -543,10 +544,10 @@ TEST_P(RenderTextRow, ShowsEachCellsGlyphAndDropsTheTrailingBlanks)
     const text_row_case& c = GetParam();
     console_reset();
     for (size_t i = 0; i < c.bytes.size(); ++i)
-        the_console.screen[1][c.column - 1 + static_cast<int>(i)] =
-            cell{static_cast<uint8_t>(c.bytes[i]), c.attribute};
+        dc_console.screen[1][c.column - 1 + static_cast<int>(i)] =
+            dc_cell{static_cast<uint8_t>(c.bytes[i]), c.attribute};
     std::string out;
-    out = render_text(the_console);
+    out = render_text(dc_console);
     EXPECT_EQ(out, "\n" + c.text + "\n");
 }
 
@@ -577,9 +578,9 @@ TEST_F(RenderFinal, BlankScreenPrintsNothing)
 {
     console_reset();
     std::string out = "old";
-    out = render_text(the_console);
+    out = render_text(dc_console);
     EXPECT_EQ(out, "");
-    out = render_ansi(the_console);
+    out = render_ansi(dc_console);
     EXPECT_EQ(out, "");
 }
 
@@ -673,7 +674,7 @@ protected:
 TEST_F(TerminalOutput, TtyFlushesDiffAndTheCloseRestoresTheTerminal)
 {
     unsetenv("NO_COLOR");
-    con_open_on(render_mode::tty, fds[1]);
+    con_open_on(dc_render_mode::tty, fds[1]);
     EXPECT_TRUE(con_delays_wait());
     con_cursor(0);
     con_clear();
@@ -698,7 +699,7 @@ TEST_F(TerminalOutput, TtyFlushesDiffAndTheCloseRestoresTheTerminal)
 
 TEST_F(TerminalOutput, OnlyAWholeScreenClearClearsTheTerminal)
 {
-    con_open_on(render_mode::tty, fds[1]);
+    con_open_on(dc_render_mode::tty, fds[1]);
     con_clear();
     con_flush();
     drain(fds[0]);
@@ -715,20 +716,20 @@ TEST_F(TerminalOutput, OnlyAWholeScreenClearClearsTheTerminal)
 
 TEST_F(TerminalOutput, TextAndAnsiPrintTheFinalScreenOnceAtTheClose)
 {
-    for (render_mode mode : {render_mode::text, render_mode::ansi, render_mode::none}) {
+    for (dc_render_mode mode : {dc_render_mode::text, dc_render_mode::ansi, dc_render_mode::none}) {
         console_reset();
         con_open_on(mode, fds[1]);
         EXPECT_FALSE(con_delays_wait());
-        the_console.attribute = 0x1F;
+        dc_console.attribute = 0x1F;
         con_puts("Netmail Day");
         con_flush();
         EXPECT_EQ(drain(fds[0]), "");
         con_close();
         std::string want;
-        if (mode == render_mode::text)
-            want = render_text(the_console);
-        else if (mode == render_mode::ansi)
-            want = render_ansi(the_console);
+        if (mode == dc_render_mode::text)
+            want = render_text(dc_console);
+        else if (mode == dc_render_mode::ansi)
+            want = render_ansi(dc_console);
         EXPECT_EQ(drain(fds[0]), want);
     }
 }
@@ -737,14 +738,14 @@ TEST_F(TerminalOutput, ChoiceFollowsDaycountConsoleThenTheTerminal)
 {
     struct choice_case {
         const char* asked;
-        render_mode chosen;
+        dc_render_mode chosen;
     };
     const char* saved = getenv("DAYCOUNT_CONSOLE");
     std::string kept = saved ? saved : "";
-    const choice_case cases[] = {{"tty", render_mode::tty},
-                                 {"text", render_mode::text},
-                                 {"ansi", render_mode::ansi},
-                                 {"none", render_mode::none}};
+    const choice_case cases[] = {{"tty", dc_render_mode::tty},
+                                 {"text", dc_render_mode::text},
+                                 {"ansi", dc_render_mode::ansi},
+                                 {"none", dc_render_mode::none}};
     for (const auto& each : cases) {
         setenv("DAYCOUNT_CONSOLE", each.asked, 1);
         EXPECT_EQ(con_choose_renderer(), each.chosen) << each.asked;
@@ -753,10 +754,10 @@ TEST_F(TerminalOutput, ChoiceFollowsDaycountConsoleThenTheTerminal)
     int out = dup(1);
     dup2(fds[1], 1);
     setenv("DAYCOUNT_CONSOLE", "bogus", 1);
-    render_mode chosen = con_choose_renderer();
+    dc_render_mode chosen = con_choose_renderer();
     dup2(out, 1);
     close(out);
-    EXPECT_EQ(chosen, render_mode::text);
+    EXPECT_EQ(chosen, dc_render_mode::text);
     if (saved)
         setenv("DAYCOUNT_CONSOLE", kept.c_str(), 1);
     else
@@ -773,9 +774,9 @@ TEST_F(TerminalOutput, SignalRestoresTheTerminalAndEndsByThatSignal)
         if (child == 0) {
             signal(signal_number, SIG_DFL);
             console_reset();
-            con_open_on(render_mode::tty, fds[1]);
+            con_open_on(dc_render_mode::tty, fds[1]);
             con_cursor(0);
-            the_console.attribute = 0x4F;
+            dc_console.attribute = 0x4F;
             con_puts("drawing");
             con_flush();
             kill(getpid(), signal_number);

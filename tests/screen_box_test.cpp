@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
@@ -90,11 +91,11 @@ TEST_P(ScreenBoxShadow, RightAndBottomPartsStartWhereTheBoxSizeSays)
             const bool right_part =
                 (x == c.right + 1 || x == c.right + 2) && y >= c.first_row && y <= c.bottom + 1;
             const bool bottom_part = y == c.bottom + 1 && x >= c.first_column && x <= c.right + 2;
-            const cell want = right_part || bottom_part ? cell{219, 0x30}
+            const dc_cell want = right_part || bottom_part ? dc_cell{219, 0x30}
                               : x >= c.left && x <= c.right && y >= c.top && y <= c.bottom
-                                  ? the_console.screen[y - 1][x - 1]  // the box itself
-                                  : cell{' ', 0x07};
-            EXPECT_EQ(the_console.screen[y - 1][x - 1], want) << "column " << x << " row " << y;
+                                  ? dc_console.screen[y - 1][x - 1]  // the box itself
+                                  : dc_cell{' ', 0x07};
+            EXPECT_EQ(dc_console.screen[y - 1][x - 1], want) << "column " << x << " row " << y;
         }
     }
 }
@@ -210,10 +211,10 @@ TEST_F(ScreenBox, SnapshotRestoreWithNothingSavedDoesNothing)
 TEST_F(ScreenBox, SnapshotHoldsTheWholeScreen)
 {
     paint_screen('a');
-    cell* saved = scr_snapshot(1);
+    dc_cell* saved = scr_snapshot(1);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(mem_in_use() - heap_at_start, size_t{81 * 26 * 2});
-    EXPECT_EQ(std::memcmp(saved, the_console.screen, sizeof the_console.screen), 0);
+    EXPECT_EQ(std::memcmp(saved, dc_console.screen, sizeof dc_console.screen), 0);
     EXPECT_EQ(scr_snapshot(3), saved) << "another operation gives the one held";
     EXPECT_EQ(scr_snapshot(0), saved);
 }

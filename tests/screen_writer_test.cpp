@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
@@ -14,8 +15,8 @@ namespace {
 
 void fill_row(int y, uint8_t ch, uint8_t attr)
 {
-    for (auto& each : the_console.screen[y - 1])
-        each = cell{ch, attr};
+    for (auto& each : dc_console.screen[y - 1])
+        each = dc_cell{ch, attr};
 }
 
 console_info info()

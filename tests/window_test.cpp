@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
@@ -227,8 +228,8 @@ TEST_P(WindowColours, AttributeIsAnEightBitSum)
                          static_cast<int16_t>(c.foreground), 2, 0),
               0);
     win_show(win);
-    EXPECT_EQ(the_console.screen[2][9].attr, c.attribute) << "frame corner";
-    EXPECT_EQ(the_console.screen[3][10].attr, c.attribute) << "interior";
+    EXPECT_EQ(dc_console.screen[2][9].attr, c.attribute) << "frame corner";
+    EXPECT_EQ(dc_console.screen[3][10].attr, c.attribute) << "interior";
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowColours,
@@ -240,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowColours,
 TEST_F(Window, ShadowStyleOneKeepsTheCharactersInAttributeSeven)
 {
     paint_screen();
-    cell before[con_screen_height][con_screen_width];
-    std::memcpy(before, the_console.screen, sizeof before);
+    dc_cell before[con_screen_height][con_screen_width];
+    std::memcpy(before, dc_console.screen, sizeof before);
     ASSERT_EQ(win_create(win, 10, 5, 40, 15, 1, 15, 2, 1), 0);
     // d = 10: r0 = 2; e = 30: c0 = 4.  Cover the screen so only the image counts.
     fill_screen('#', 0x07);
@@ -250,24 +251,24 @@ TEST_F(Window, ShadowStyleOneKeepsTheCharactersInAttributeSeven)
         for (int x = 41; x <= 42; ++x) {
             if (y == 16)
                 continue;
-            const cell& was = before[y - 1][x - 1];
+            const dc_cell& was = before[y - 1][x - 1];
             const bool shaded = y - 5 + 1 >= 2;
-            EXPECT_EQ(the_console.screen[y - 1][x - 1],
-                      (cell{was.ch, shaded ? uint8_t{7} : was.attr}))
+            EXPECT_EQ(dc_console.screen[y - 1][x - 1],
+                      (dc_cell{was.ch, shaded ? uint8_t{7} : was.attr}))
                 << "right margin, column " << x << " row " << y;
         }
     }
     for (int x = 10; x <= 42; ++x) {
-        const cell& was = before[15][x - 1];
+        const dc_cell& was = before[15][x - 1];
         const bool shaded = x >= 10 + 4 - 1;
-        EXPECT_EQ(the_console.screen[15][x - 1], (cell{was.ch, shaded ? uint8_t{7} : was.attr}))
+        EXPECT_EQ(dc_console.screen[15][x - 1], (dc_cell{was.ch, shaded ? uint8_t{7} : was.attr}))
             << "bottom margin, column " << x;
     }
 }
 
 struct solid_shade_case {
     int style;
-    cell shade;
+    dc_cell shade;
 };
 
 class WindowSolidShade : public Window, public ::testing::WithParamInterface<solid_shade_case> {};
@@ -277,19 +278,19 @@ TEST_P(WindowSolidShade, ShadowCellsAreFullBlocks)
     paint_screen();
     ASSERT_EQ(win_create(win, 10, 5, 40, 15, 1, 15, 2, static_cast<int16_t>(GetParam().style)), 0);
     win_show(win);
-    EXPECT_EQ(the_console.screen[14][40], GetParam().shade) << "bottom body row, right margin";
-    EXPECT_EQ(the_console.screen[15][41], GetParam().shade) << "bottom margin, last column";
+    EXPECT_EQ(dc_console.screen[14][40], GetParam().shade) << "bottom body row, right margin";
+    EXPECT_EQ(dc_console.screen[15][41], GetParam().shade) << "bottom margin, last column";
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowSolidShade,
-                         ::testing::Values(solid_shade_case{2, cell{219, 0x00}},
-                                           solid_shade_case{3, cell{219, 0x08}}));
+                         ::testing::Values(solid_shade_case{2, dc_cell{219, 0x00}},
+                                           solid_shade_case{3, dc_cell{219, 0x08}}));
 
 TEST_F(Window, OtherShadowStylesLeaveTheMarginAsTheScreenWas)
 {
     paint_screen();
-    cell before[con_screen_height][con_screen_width];
-    std::memcpy(before, the_console.screen, sizeof before);
+    dc_cell before[con_screen_height][con_screen_width];
+    std::memcpy(before, dc_console.screen, sizeof before);
     ASSERT_EQ(win_create(win, 10, 5, 40, 15, 1, 15, 2, 4), 0);
     ASSERT_EQ(win.shadow, 4);
     fill_screen('#', 0x07);  // cover the screen so only the image counts
@@ -297,7 +298,7 @@ TEST_F(Window, OtherShadowStylesLeaveTheMarginAsTheScreenWas)
     for (int y = 5; y <= 16; ++y) {
         for (int x = 10; x <= 42; ++x) {
             if (x >= 41 || y == 16) {
-                EXPECT_EQ(the_console.screen[y - 1][x - 1], before[y - 1][x - 1])
+                EXPECT_EQ(dc_console.screen[y - 1][x - 1], before[y - 1][x - 1])
                     << "column " << x << " row " << y;
             }
         }
@@ -338,7 +339,7 @@ TEST_F(Window, ShowingTwiceSavesOnlyOnce)
     ASSERT_EQ(win_create(win, 25, 5, 56, 11, 1, 15, 2, 3), 0);
     win_show(win);
     const std::string shown = picture();
-    const cell scribble{'X', 0x4E};
+    const dc_cell scribble{'X', 0x4E};
     con_write_rect(30, 7, 30, 7, &scribble);
     win_show(win);
     EXPECT_EQ(picture(), shown) << "the second show repaints the image";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
 #include "winkit/text_window.h"
@@ -548,9 +549,9 @@ TEST_F(Writer, ByteTwoFiftyFiveIsAMarkerOnlyInTheShadedWriter)
     win_puts(win, place_left, 3, 2, 4, "\xff");
     win_puts_shaded(win, place_left, 4, 2, 4, "\xff");
     win_show(win);
-    EXPECT_EQ(the_console.screen[6][25], (cell{255, 0x24}));
-    EXPECT_EQ(the_console.screen[7][25], (cell{255, 0x24}));
-    EXPECT_EQ(the_console.screen[8][25], (cell{176, 0x0E}));
+    EXPECT_EQ(dc_console.screen[6][25], (dc_cell{255, 0x24}));
+    EXPECT_EQ(dc_console.screen[7][25], (dc_cell{255, 0x24}));
+    EXPECT_EQ(dc_console.screen[8][25], (dc_cell{176, 0x0E}));
 }
 
 }  // namespace

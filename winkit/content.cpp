@@ -16,7 +16,7 @@ body_edges body_of(const text_window& win)
                       : body_edges{win.right, win.bottom};
 }
 
-cell* at(const text_window& win, int x, int y) { return image_cell(win, x, y - win.top); }
+dc_cell* at(const text_window& win, int x, int y) { return image_cell(win, x, y - win.top); }
 
 // Calls visit for every cell of the rectangle of absolute columns and rows.
 template <typename Visit>
@@ -46,7 +46,7 @@ void win_recolor(text_window& win, int16_t background, int16_t foreground)
     body_edges b = body_of(win);
     const uint8_t border = static_cast<uint8_t>((background & 7) * 16 + foreground);
     const int back = (background & 7) * 16;
-    each_cell(win, win.left, win.top, b.last_column, b.last_row, [&](cell& c, int x, int y) {
+    each_cell(win, win.left, win.top, b.last_column, b.last_row, [&](dc_cell& c, int x, int y) {
         bool on_border = x == win.left || x == b.last_column || y == win.top || y == b.last_row;
         c.attr = on_border ? border : static_cast<uint8_t>((c.attr & 0x0F) + back);
     });
@@ -63,7 +63,7 @@ void win_clear_line(text_window& win, int16_t line, int16_t background)
     const int y = win.top + line;
     const uint8_t attr = static_cast<uint8_t>((background & 7) * 16);
     each_cell(win, win.left + 1, y, b.last_column - 1, y,
-              [&](cell& c, int, int) { c = cell{' ', attr}; });
+              [&](dc_cell& c, int, int) { c = dc_cell{' ', attr}; });
     if (win.shown)
         con_write_rect(win.left + 1, y, win.right - 1, y, at(win, win.left + 1, y));
 }
@@ -72,7 +72,7 @@ void win_fill(text_window& win, int16_t colour, int16_t character)
 {
     if (!win.image)
         return;
-    each_inner_cell(win, [&](cell& c, int, int) {
+    each_inner_cell(win, [&](dc_cell& c, int, int) {
         c.ch = static_cast<uint8_t>(character);
         if (colour != -1)
             c.attr = static_cast<uint8_t>((c.attr & 0xF0) + colour);
@@ -84,7 +84,7 @@ void win_clear(text_window& win)
 {
     if (!win.image)
         return;
-    each_inner_cell(win, [](cell& c, int, int) { c.ch = ' '; });
+    each_inner_cell(win, [](dc_cell& c, int, int) { c.ch = ' '; });
     win_show_if_shown(win);
 }
 
@@ -110,8 +110,8 @@ void win_scroll_up(text_window& win, int16_t direction)
     const int left = win.left + 1, right = b.last_column - 1;
     if (direction == 1 && last >= first && right >= left) {
         for (int y = first; y < last; ++y)
-            each_cell(win, left, y, right, y, [&](cell& c, int x, int) { c = *at(win, x, y + 1); });
-        each_cell(win, left, last, right, last, [](cell& c, int, int) { c.ch = ' '; });
+            each_cell(win, left, y, right, y, [&](dc_cell& c, int x, int) { c = *at(win, x, y + 1); });
+        each_cell(win, left, last, right, last, [](dc_cell& c, int, int) { c.ch = ' '; });
     }
     if (win.shown)
         con_write_rect(win.left, win.top, win.right, win.bottom, win.image);

@@ -5,13 +5,14 @@
 
 #include "platform/system.h"
 #include "winkit/frames.h"
+#include "winkit/test_hooks.h"
 #include "winkit/text_window.h"
 
 namespace {
 
 constexpr uint8_t full_block = 219;
 
-cell* snapshot_cells = nullptr;
+dc_cell* snapshot_cells = nullptr;
 
 bool on_screen(int left, int top, int right, int bottom, const console_info& info)
 {
@@ -112,15 +113,15 @@ int16_t scr_box(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_
     return 0;
 }
 
-cell* scr_snapshot(int16_t operation)
+dc_cell* scr_snapshot(int16_t operation)
 {
     console_info info;
     con_info(info);
     const int w = info.screen_width, h = info.screen_height;
     if (operation == 1) {
         mem_free(snapshot_cells);
-        snapshot_cells = static_cast<cell*>(
-            mem_alloc_far(static_cast<uint32_t>((w + 1) * (h + 1)) * sizeof(cell)));
+        snapshot_cells = static_cast<dc_cell*>(
+            mem_alloc_far(static_cast<uint32_t>((w + 1) * (h + 1)) * sizeof(dc_cell)));
         if (snapshot_cells)
             con_read_rect(1, 1, w, h, snapshot_cells);
     } else if (operation == 2 && snapshot_cells) {

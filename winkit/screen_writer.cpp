@@ -26,7 +26,7 @@ void write_screen_line(int col, int row, int bg, int fg, const char* text, text_
         return;
 
     const int count = end - first + 1;
-    auto* segment = static_cast<cell*>(mem_alloc(static_cast<uint16_t>(count * sizeof(cell))));
+    auto* segment = static_cast<dc_cell*>(mem_alloc(static_cast<uint16_t>(count * sizeof(dc_cell))));
     if (!segment)
         return;
     con_read_rect(first, row, end, row, segment);
@@ -35,8 +35,8 @@ void write_screen_line(int col, int row, int bg, int fg, const char* text, text_
     for (int x = col; x <= end && walk.next(ch); ++x) {
         if (x < first)
             continue;
-        cell& c = segment[x - first];
-        c = cell{ch, apply_colours(c.attr, bg, walk.fg)};
+        dc_cell& c = segment[x - first];
+        c = dc_cell{ch, apply_colours(c.attr, bg, walk.fg)};
     }
     con_write_rect(first, row, end, row, segment);
     mem_free(segment);

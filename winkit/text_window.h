@@ -12,8 +12,8 @@
 struct text_window {
     int16_t left, top;      // 1-based screen column and row
     int16_t right, bottom;  // shadow margin included
-    cell* image;            // the composed window, every cell of the rectangle
-    cell* under;            // the screen beneath, as last saved
+    dc_cell* image;            // the composed window, every cell of the rectangle
+    dc_cell* under;            // the screen beneath, as last saved
     int16_t shadow;         // 0 none, 1, 2 or 3
     int16_t frame;          // 1 single, 2 double, -1 none
     int16_t shown;
@@ -62,7 +62,7 @@ int16_t win_relocate(text_window& win, int16_t new_left, int16_t new_top);
 // Screen box and snapshot.
 int16_t scr_box(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t background,
                 int16_t foreground, int16_t style, int16_t shadow_colour);
-cell* scr_snapshot(int16_t operation);
+dc_cell* scr_snapshot(int16_t operation);
 
 // Direct screen writers and the centred line.
 void scr_puts(int16_t col, int16_t row, int16_t bg, int16_t fg, const char* text);
@@ -74,5 +74,3 @@ void scr_printf_plain(int16_t col, int16_t row, int16_t bg, int16_t fg, const ch
 void scr_center(const char* text);
 void scr_center_far(const char* text);
 
-// Tests: forget the held snapshot (releasing it).
-void scr_snapshot_reset();

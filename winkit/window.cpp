@@ -7,18 +7,18 @@
 
 namespace {
 
-void fill_row(cell* first, uint8_t left, uint8_t middle, uint8_t right, int width, uint8_t attr)
+void fill_row(dc_cell* first, uint8_t left, uint8_t middle, uint8_t right, int width, uint8_t attr)
 {
-    first[0] = cell{left, attr};
+    first[0] = dc_cell{left, attr};
     for (int i = 1; i < width - 1; ++i)
-        first[i] = cell{middle, attr};
-    first[width - 1] = cell{right, attr};
+        first[i] = dc_cell{middle, attr};
+    first[width - 1] = dc_cell{right, attr};
 }
 
 // Shades `count` cells, `step` cells apart, in the given style: the
 // character dimmed (1) or covered by a block (2, 3); styles without shadow
 // cells keep them.
-void shade(cell* first, int count, int step, int16_t style)
+void shade(dc_cell* first, int count, int step, int16_t style)
 {
     switch (style) {
     case 1:
@@ -27,7 +27,7 @@ void shade(cell* first, int count, int step, int16_t style)
         break;
     case 2:
     case 3: {
-        const cell block{219, static_cast<uint8_t>(style == 2 ? 0 : 8)};
+        const dc_cell block{219, static_cast<uint8_t>(style == 2 ? 0 : 8)};
         for (int i = 0; i < count; ++i)
             first[i * step] = block;
         break;
@@ -73,13 +73,13 @@ int16_t win_create(text_window& win, int16_t left, int16_t top, int16_t right, i
     win.shadow = shadow_style;
 
     const int width = win.right - win.left + 1, height = win.bottom - win.top + 1;
-    const uint32_t bytes = static_cast<uint32_t>(width * height) * sizeof(cell);
+    const uint32_t bytes = static_cast<uint32_t>(width * height) * sizeof(dc_cell);
     win.image = nullptr;
     win.under = nullptr;
-    auto* image = static_cast<cell*>(mem_alloc_far(bytes));
+    auto* image = static_cast<dc_cell*>(mem_alloc_far(bytes));
     if (!image)
         return 1;
-    auto* under = static_cast<cell*>(mem_alloc_far(bytes));
+    auto* under = static_cast<dc_cell*>(mem_alloc_far(bytes));
     if (!under) {
         mem_free(image);
         return 1;
@@ -98,10 +98,10 @@ int16_t win_create(text_window& win, int16_t left, int16_t top, int16_t right, i
 
     if (shadow_style != 0 && body_height >= 2) {
         const int rows = body_height - first_shaded_row + 1;
-        cell* shaded_row = image + (first_shaded_row - 1) * width;
+        dc_cell* shaded_row = image + (first_shaded_row - 1) * width;
         shade(shaded_row + width - 2, rows, width, shadow_style);
         shade(shaded_row + width - 1, rows, width, shadow_style);
-        cell* margin = image + (height - 1) * width;
+        dc_cell* margin = image + (height - 1) * width;
         shade(margin + first_shaded_column - 1, width - first_shaded_column + 1, 1, shadow_style);
     }
 

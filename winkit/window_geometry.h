@@ -24,7 +24,7 @@ inline window_geometry geometry_of(const text_window& win)
 }
 
 // The image cell of screen column x on window row n (0 = top frame row).
-inline cell* image_cell(const text_window& win, int x, int n)
+inline dc_cell* image_cell(const text_window& win, int x, int n)
 {
     return win.image + n * (win.right - win.left + 1) + (x - win.left);
 }

@@ -29,16 +29,16 @@ void write_window_line(text_window& win, int col, int row, int bg, int fg, const
     int x = place.start;
     uint8_t ch;
     while (x < place.start + place.allowance && walk.next(ch)) {
-        cell& c = *image_cell(win, x++, row);
+        dc_cell& c = *image_cell(win, x++, row);
         if (kind == text_kind::shaded && ch == 255)
-            c = cell{shade_character, shade_attribute};
+            c = dc_cell{shade_character, shade_attribute};
         else
-            c = cell{ch, apply_colours(c.attr, bg, walk.fg)};
+            c = dc_cell{ch, apply_colours(c.attr, bg, walk.fg)};
     }
     if (col == place_left_fill) {
         for (; x <= g.last_column; ++x) {
-            cell& c = *image_cell(win, x, row);
-            c = cell{' ', apply_colours(c.attr, bg, walk.fg)};
+            dc_cell& c = *image_cell(win, x, row);
+            c = dc_cell{' ', apply_colours(c.attr, bg, walk.fg)};
         }
     }
     if (win.shown) {

@@ -1,3 +1,4 @@
+#include "platform/test_hooks.h"
 #include "support/app_fixture.h"
 
 #include <cstdlib>
@@ -8,8 +9,8 @@
 
 namespace {
 
-wall_clock fixed_clock{1996, 12, 25, 12, 0, 0};
-wall_clock read_fixed_clock() { return fixed_clock; }
+dc_wall_clock fixed_clock{1996, 12, 25, 12, 0, 0};
+dc_wall_clock read_fixed_clock() { return fixed_clock; }
 
 [[noreturn]] void throw_exit(int status) { throw exit_called{status}; }
 
@@ -18,7 +19,7 @@ int scripted_key(void* context)
     auto* fixture_keys = static_cast<std::pair<std::vector<int>*, size_t*>*>(context);
     std::vector<int>& keys = *fixture_keys->first;
     size_t& next = *fixture_keys->second;
-    return next < keys.size() ? keys[next++] : key_end_of_input;
+    return next < keys.size() ? keys[next++] : dc_key_end_of_input;
 }
 
 std::pair<std::vector<int>*, size_t*> key_context;

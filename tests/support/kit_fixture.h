@@ -9,6 +9,8 @@
 
 #include "platform/console.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
+#include "winkit/test_hooks.h"
 #include "winkit/text_window.h"
 
 class kit_test : public ::testing::Test {

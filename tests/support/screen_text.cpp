@@ -1,3 +1,4 @@
+#include "platform/test_hooks.h"
 #include "support/screen_text.h"
 
 #include <cstdio>
@@ -11,7 +12,7 @@ std::string rows(int left, int top, int right, int bottom)
         if (r > top)
             out += '\n';
         for (int c = left; c <= right; ++c)
-            out += cp437_utf8[the_console.screen[r - 1][c - 1].ch];
+            out += cp437_utf8[dc_console.screen[r - 1][c - 1].ch];
     }
     return out;
 }
@@ -24,7 +25,7 @@ std::string attrs(int left, int top, int right, int bottom)
         if (r > top)
             out += '\n';
         for (int c = left; c <= right; ++c) {
-            std::snprintf(hex, sizeof hex, "%02X", the_console.screen[r - 1][c - 1].attr);
+            std::snprintf(hex, sizeof hex, "%02X", dc_console.screen[r - 1][c - 1].attr);
             out += hex;
         }
     }
@@ -61,21 +62,21 @@ std::string picture() { return rows(1, 1, 80, 25) + "\n" + attrs(1, 1, 80, 25); 
 
 void fill_screen(uint8_t ch, uint8_t attr)
 {
-    for (auto& row : the_console.screen)
+    for (auto& row : dc_console.screen)
         for (auto& each : row)
-            each = cell{ch, attr};
+            each = dc_cell{ch, attr};
 }
 
 void paint_screen(char first)
 {
     for (int y = 0; y < con_screen_height; ++y)
         for (int x = 0; x < con_screen_width; ++x)
-            the_console.screen[y][x] = cell{static_cast<uint8_t>(first + (x + 3 * y) % 26),
+            dc_console.screen[y][x] = dc_cell{static_cast<uint8_t>(first + (x + 3 * y) % 26),
                                             static_cast<uint8_t>(0x40 + (x + y) % 16)};
 }
 
 void scribble_row(int y)
 {
-    for (auto& each : the_console.screen[y - 1])
-        each = cell{'#', 0x07};
+    for (auto& each : dc_console.screen[y - 1])
+        each = dc_cell{'#', 0x07};
 }
