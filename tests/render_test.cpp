@@ -765,7 +765,8 @@ TEST_F(TerminalOutput, ChoiceFollowsDaycountConsoleThenTheTerminal)
 }
 
 // A terminating signal ends the run by that signal, after the prepared
-// restore: CAN (ending a half-sent sequence), then the modes undone.
+// restore: CAN (ending a half-sent sequence), the modes undone, then the
+// cursor to column 1 below the lowest row drawn.
 TEST_F(TerminalOutput, SignalRestoresTheTerminalAndEndsByThatSignal)
 {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
@@ -787,7 +788,7 @@ TEST_F(TerminalOutput, SignalRestoresTheTerminalAndEndsByThatSignal)
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), signal_number);
         std::string bytes = drain(fds[0]);
-        const std::string restore = "\x18\x1b[?25h\x1b[m\x1b[?7h";
+        const std::string restore = "\x18\x1b[?25h\x1b[m\x1b[?7h\x1b[2H";
         ASSERT_GE(bytes.size(), restore.size());
         EXPECT_EQ(bytes.substr(bytes.size() - restore.size()), restore);
     }
