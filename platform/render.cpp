@@ -284,7 +284,7 @@ int tty_lowest_drawn_row(const tty_view& view, bool colour)
     for (int r = view.known_rows; r >= 1; --r)
         for (int c = 0; c < view.known_columns; ++c) {
             const dc_cell& each = view.shown[r - 1][c];
-            if (!is_blank(each.ch) || (colour && (each.attr & 0xF0) != 0))
+            if (!is_blank(each.ch) || (colour && (each.attr & 0x70) != 0))
                 return r;
         }
     return 0;

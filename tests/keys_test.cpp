@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -264,11 +265,12 @@ TEST_F(KeysTerminal, InputModeFromTheFirstWaitToTheEndKeepingTypedAheadUnechoed)
     EXPECT_EQ(key_read(user), dc_key_left);
     EXPECT_EQ(echoed(), "") << "keys are not echoed by the terminal";
     type("w");
+    pollfd pending{user, POLLIN, 0};
+    ASSERT_EQ(poll(&pending, 1, 10000), 1) << "the key never arrived";
     con_close();
     termios after;
     tcgetattr(user, &after);
     EXPECT_TRUE(same_settings(before, after));
-    pollfd pending{user, POLLIN, 0};
     ASSERT_EQ(poll(&pending, 1, 0), 1) << "the typed-ahead key was discarded";
 }
 
@@ -305,6 +307,85 @@ TEST_F(KeysTerminal, SignalWhileWaitingRestoresTheSettingsAndEndsByIt)
     termios after;
     tcgetattr(user, &after);
     EXPECT_TRUE(same_settings(before, after));
+}
+
+// con_get_key on a terminal as standard input, the tty renderer drawing on
+// a pipe: what a resize and a return to the foreground do to the wait.
+class KeysSession : public KeysTerminal {
+protected:
+    void SetUp() override
+    {
+        KeysTerminal::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(pipe(screen), 0);
+        saved_input = dup(0);
+        dup2(user, 0);
+        con_open_on(dc_render_mode::tty, screen[1]);
+        con_cursor(0);
+        con_puts("entry");
+    }
+    void TearDown() override
+    {
+        if (saved_input >= 0) {
+            con_close();
+            dup2(saved_input, 0);
+            close(saved_input);
+            close(screen[0]);
+            close(screen[1]);
+        }
+        KeysTerminal::TearDown();
+    }
+    // The next flush's bytes, waiting for them at most ten seconds.
+    std::string drawn()
+    {
+        std::string bytes;
+        pollfd ready{screen[0], POLLIN, 0};
+        if (poll(&ready, 1, 10000) == 1) {
+            char chunk[8192];
+            ssize_t n = read(screen[0], chunk, sizeof chunk);
+            if (n > 0)
+                bytes.assign(chunk, static_cast<size_t>(n));
+        }
+        return bytes;
+    }
+    int screen[2] = {-1, -1};
+    int saved_input = -1;
+};
+
+TEST_F(KeysSession, ResizeWhileWaitingDrawsTheScreenAgainAndGivesTheResizeKey)
+{
+    std::atomic<int> key{key_none};
+    std::thread reader([&] { key = con_get_key(); });
+    ASSERT_TRUE(until_waiting());
+    EXPECT_NE(drawn().find("entry"), std::string::npos) << "the first flush";
+    kill(getpid(), SIGWINCH);
+    reader.join();
+    EXPECT_EQ(key, dc_key_resize);
+    std::string again = drawn();
+    EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << again;
+    EXPECT_NE(again.find("entry"), std::string::npos) << again;
+    type("7");
+    EXPECT_EQ(con_get_key(), '7') << "the wait goes on as before";
+}
+
+TEST_F(KeysSession, ReturnToTheForegroundDrawsTheScreenAgainAndWaitsOn)
+{
+    std::atomic<int> key{key_none};
+    std::thread reader([&] { key = con_get_key(); });
+    ASSERT_TRUE(until_waiting());
+    EXPECT_NE(drawn().find("entry"), std::string::npos) << "the first flush";
+    kill(getpid(), SIGCONT);
+    std::string again = drawn();
+    EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << again;
+    EXPECT_NE(again.find("entry"), std::string::npos) << again;
+    EXPECT_EQ(key, key_none) << "no key came";
+    termios now;
+    tcgetattr(user, &now);
+    EXPECT_FALSE(now.c_lflag & (ICANON | ECHO)) << "the input mode was not taken again";
+    type("7");
+    reader.join();
+    EXPECT_EQ(key, '7');
 }
 
 }  // namespace
