@@ -51,3 +51,7 @@ void con_ring_bell();
 
 // Whether speaker delays really wait (only on a terminal).
 bool con_delays_wait();
+
+// Whether the live screen draws by the 7-bit rule (the locale's character
+// set is not UTF-8).
+bool con_seven_bit();

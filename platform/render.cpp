@@ -205,14 +205,10 @@ void set_look(writer& w, tty_view& view, const tty_flush& flush, int look)
     view.attribute_set = true;
 }
 
-// One cell's glyph: UTF-8, or by the 7-bit rule, switching between ASCII and
-// the line-drawing set only where the glyphs change between them.
-void put_glyph(writer& w, tty_view& view, const tty_flush& flush, uint8_t ch)
+// A glyph by the 7-bit rule, switching between ASCII and the line-drawing
+// set only where the glyphs change between them.
+void put_seven_bit(writer& w, tty_view& view, uint8_t ch)
 {
-    if (!flush.seven_bit) {
-        w.glyph(ch);
-        return;
-    }
     bool line = line_drawn(ch);
     if (line != view.line_set) {
         if (line)
@@ -222,6 +218,15 @@ void put_glyph(writer& w, tty_view& view, const tty_flush& flush, uint8_t ch)
         view.line_set = line;
     }
     w.put(seven_bit_glyphs[ch].byte);
+}
+
+// One cell's glyph: UTF-8, or by the 7-bit rule.
+void put_glyph(writer& w, tty_view& view, const tty_flush& flush, uint8_t ch)
+{
+    if (flush.seven_bit)
+        put_seven_bit(w, view, ch);
+    else
+        w.glyph(ch);
 }
 
 // The cells between the cursor and the next changed cell on its row are
@@ -281,12 +286,14 @@ int tty_lowest_drawn_row(const tty_view& view, bool colour)
 {
     if (view.known_rows == 0 || view.known_columns == 0)
         return -1;
-    for (int r = view.known_rows; r >= 1; --r)
-        for (int c = 0; c < view.known_columns; ++c) {
-            const dc_cell& each = view.shown[r - 1][c];
-            if (!is_blank(each.ch) || (colour && (each.attr & 0x70) != 0))
+    for (int r = view.known_rows; r >= 1; --r) {
+        const dc_cell* row = view.shown[r - 1];
+        if (default_blank_row(row))
+            continue;  // most rows, at a glance
+        for (int c = 0; c < view.known_columns; ++c)
+            if (!is_blank(row[c].ch) || (colour && (row[c].attr & 0x70) != 0))
                 return r;
-        }
+    }
     return 0;
 }
 

@@ -329,6 +329,8 @@ void con_ring_bell()
 
 bool con_delays_wait() { return active && live; }
 
+bool con_seven_bit() { return active && live && seven_bit; }
+
 void con_alternate_screen(bool on) { alternate_wanted = on; }
 
 void term_keyboard_awaited()
