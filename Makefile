@@ -60,6 +60,7 @@ install: build/release/CMakeCache.txt
 # A Debian package of the program: build/release/daycount_<version>_<arch>.deb.
 package: build/release/CMakeCache.txt
 	cmake --build build/release -j $(JOBS) --target daycount
+	rm -f build/release/daycount_*.deb
 	cd build/release && cpack -G DEB
 
 # Builds daycount and the benchmarks in build/bench, runs kit_bench (the kit
