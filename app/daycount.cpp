@@ -155,7 +155,10 @@ void resolve_host_dir()
         report_failure("memory exhausted");
         sys_exit(1);
     }
-    std::snprintf(dir, length + 2, "%s%s", value, has_backslash ? "" : "\\");
+    std::memcpy(dir, value, length);
+    if (!has_backslash)
+        dir[length++] = '\\';
+    dir[length] = '\0';
     to_upper(dir);
     the_day.host_dir = dir;
 }
@@ -189,7 +192,7 @@ void day_state_reset()
 
 int daycount_main(int argc, char** argv)
 {
-    std::snprintf(day_variable, sizeof day_variable, "NMAIL$");
+    std::strcpy(day_variable, "NMAIL$");
     write_batch = false;
 
     sys_at_exit(restore_at_exit);

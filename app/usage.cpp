@@ -52,7 +52,7 @@ constexpr const char usage_text[] =
     "         1 January 1980; an option's output could not be written\n"
     "  2      bad command line (unknown option, refused /SE: name, date or day),\n"
     "         or date entry ended without a date\n"
-    "  3      the batch file, or the screen text, could not be written\n"
+    "  3      the batch file could not be written\n"
     "  128+n  ended by signal n\n";
 
 constexpr const char version_text[] =
