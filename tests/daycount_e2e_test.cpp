@@ -211,6 +211,11 @@ TEST(DayCountProgram, EveryModeRunsCleanUnderValgrind)
              mode_case{{"/SE:A|B"}, "", "", true, 2},
              mode_case{{}, "", "1980-01-01 10:00:00", true, 0},
              mode_case{{}, "", "", false, 1},
+             mode_case{{"--print"}, "", "", false, 0},
+             mode_case{{"--print", "12-25-1995"}, "", "", false, 0},
+             mode_case{{"--date-of", "3280"}, "", "", false, 0},
+             mode_case{{"--date-of", "x"}, "", "", false, 2},
+             mode_case{{"--bogus"}, "", "", false, 2},
          }) {
         std::vector<std::string> env = {"DAYCOUNT_DRIVE_D=" + drive, "TZ=UTC"};
         if (c.with_gtpath)
