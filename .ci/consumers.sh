@@ -64,11 +64,15 @@ cmake -S examples -B "$work/examples" -DCMAKE_PREFIX_PATH="$prefix" \
 cmake --build "$work/examples" -j "$jobs" >/dev/null
 run_example find_package "$work/examples/hello_window"
 
-export PKG_CONFIG_PATH=$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}
-# shellcheck disable=SC2046
-"$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror examples/hello_window.cpp \
-    $(pkg-config --cflags --libs daycount-winkit) -o "$work/hello_pkg_config"
-run_example pkg-config "$work/hello_pkg_config"
+if command -v pkg-config >/dev/null; then
+    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}
+    # shellcheck disable=SC2046
+    "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror examples/hello_window.cpp \
+        $(pkg-config --cflags --libs daycount-winkit) -o "$work/hello_pkg_config"
+    run_example pkg-config "$work/hello_pkg_config"
+else
+    echo "skip pkg-config: not installed (apt-get install pkg-config)"
+fi
 
 # 3. Brought in with add_subdirectory, default options, no GoogleTest.
 cmake -S examples/guest -B "$work/guest" -DDAYCOUNT_SOURCE_DIR="$top" \
