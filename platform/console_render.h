@@ -13,9 +13,9 @@ enum class dc_render_mode : uint8_t { none, text, ansi, tty };
 dc_render_mode con_choose_renderer();
 
 // Starts presenting the model.  The tty renderer draws the live screen on
-// standard output; so does the text renderer, on /dev/tty, from the first
-// key read from a terminal when standard output is no terminal (and TERM is
-// not dumb), and its final screen still goes to standard output.  The live
+// standard output; so do the text and ansi renderers, on /dev/tty, from the
+// first key read from a terminal when standard output is no terminal (and
+// TERM is not dumb), and their final screen still goes to standard output.  The live
 // screen follows the locale: UTF-8 when its character set is UTF-8, else
 // the 7-bit rule (platform/seven_bit_glyphs.h).  While it is drawn, the
 // restoring signal handlers are in place (platform/terminal_modes.h):

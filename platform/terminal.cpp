@@ -1,6 +1,6 @@
-// The renderers' I/O: choosing one, the live screen (the tty renderer, or a
-// text renderer's live screen on /dev/tty while keys are read from the
-// terminal), one write per flush, the text and ansi final screens, and what
+// The renderers' I/O: choosing one, the live screen (the tty renderer's, or
+// on /dev/tty while a text or ansi renderer reads keys from the terminal),
+// one write per flush, the text and ansi final screens, and what
 // undoes the modes.  Every mode turned on pushes its undo; the end of the
 // run undoes them from here in reverse order, and the session's signal
 // handlers (terminal_session.cpp) write the same undo, prepared after each
@@ -28,9 +28,9 @@ int out_fd = 1;
 
 // The live screen: drawn on draw_fd, a terminal.
 bool live = false;
-bool live_tried = false;  // a text renderer looked for /dev/tty once
+bool live_tried = false;  // a final-screen renderer looked for /dev/tty once
 int draw_fd = -1;
-int tty_fd = -1;          // /dev/tty, opened for a text renderer's live screen
+int tty_fd = -1;          // /dev/tty, opened for the live screen of a final-screen renderer
 bool colour = true;
 bool seven_bit = false;
 bool clear_pending = false;
@@ -335,7 +335,8 @@ void con_alternate_screen(bool on) { alternate_wanted = on; }
 
 void term_keyboard_awaited()
 {
-    if (!active || live || live_tried || mode != dc_render_mode::text)
+    bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
+    if (!active || live || live_tried || !final_screen_only)
         return;
     live_tried = true;
     const char* term = std::getenv("TERM");

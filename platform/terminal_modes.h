@@ -67,7 +67,7 @@ void term_drain_wake();
 
 // ---- the renderer's side -----------------------------------------------------
 
-// A key is about to be read from a terminal (terminal.cpp): a text renderer
-// whose standard output is no terminal then starts drawing the live screen
-// on /dev/tty.
+// A key is about to be read from a terminal (terminal.cpp): a text or ansi
+// renderer whose standard output is no terminal then starts drawing the
+// live screen on /dev/tty.
 void term_keyboard_awaited();

@@ -608,6 +608,24 @@ TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheTerminalAndLeavesTex
     EXPECT_EQ(got, want);
 }
 
+// The same for the ansi renderer, whose final screen keeps its colours.
+TEST_F(TerminalE2e, EntryWithAnsiOutputInAFileDrawsOnTheTerminalToo)
+{
+    start("/I > screen.ans", false, 80, 25, "DAYCOUNT_CONSOLE=ansi");
+    ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
+        << "nothing drawn on the terminal:\n" << picture(1, 1, 80, 25);
+    type_at(35, 9, "12\r");
+    type_at(40, 9, "25\r");
+    type_at(45, 9, "95\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    std::string got = file("screen.ans");
+    EXPECT_NE(got.find("\x1b[0;97;44m"), std::string::npos) << got;
+    EXPECT_NE(got.find("Netmail Day"), std::string::npos) << got;
+    EXPECT_EQ(got.find("\x1b[?"), std::string::npos) << "no terminal modes in the file";
+}
+
 // Under a locale that is not UTF-8 the frame comes in the terminal's line
 // drawing and the shadow in reverse video.
 TEST_F(TerminalE2e, LocaleWithoutUtf8DrawsLineDrawingFramesAndAReverseVideoShadow)
