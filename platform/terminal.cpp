@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -60,17 +61,7 @@ struct byte_writer {
         std::memcpy(p, bytes.data(), bytes.size());
         p += bytes.size();
     }
-    void number(int n)
-    {
-        char digits[12];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (count > 0)
-            *p++ = digits[--count];
-    }
+    void number(int n) { p = std::to_chars(p, p + 12, n).ptr; }
     size_t length() const { return static_cast<size_t>(p - start); }
 };
 
