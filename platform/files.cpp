@@ -252,7 +252,12 @@ void remove_stale_temporaries(int directory, const char* name)
     while (const dirent* entry = readdir(listing)) {
         if (!is_temporary_of(entry->d_name, prefix))
             continue;
-        int fd = openat(directory, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // Any access will do for flock; a temporary given the mode of a
+        // write-only file opens only for writing.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = openat(directory, entry->d_name, O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES)
+            fd = openat(directory, entry->d_name, O_WRONLY | flags);
         if (fd < 0)
             continue;
         struct stat info;
