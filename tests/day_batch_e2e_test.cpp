@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -284,11 +283,9 @@ TEST_F(DayBatchInPlace, RewriteCutShortLeavesTheOldFile)
 TEST_F(DayBatchEndToEnd, FifoInThePlaceOfTheFileIsRefusedAtOnce)
 {
     ASSERT_EQ(mkfifo((scratch + "/SETQUORB.BAT").c_str(), 0666), 0);
-    const auto start = std::chrono::steady_clock::now();
+    // A run that waits on the FIFO is killed (status 137), not waited for.
     run_result got = run({"/SE"}, scratch, "", {"timeout", "-s", "KILL", "20"});
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(got.status, 3);
-    EXPECT_LT(took, std::chrono::seconds(15)) << "the run waited on the FIFO";
     EXPECT_EQ(got.err, "daycount: cannot write '" + scratch + "/SETQUORB.BAT': Not a regular file\n");
     EXPECT_NE(got.out.find("Netmail Day"), std::string::npos);
     EXPECT_TRUE(fs::is_fifo(scratch + "/SETQUORB.BAT"));

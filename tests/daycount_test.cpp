@@ -7,8 +7,6 @@
 #include <functional>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/test_hooks.h"
