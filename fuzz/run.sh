@@ -21,8 +21,7 @@ all_targets=(fuzz_window_writers fuzz_console_writer fuzz_dispatch fuzz_keys fuz
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-      -DDAYCOUNT_FUZZ=ON -DDAYCOUNT_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --preset fuzz >/dev/null || exit 1
 if ! cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" \
         >"$build/build.log" 2>&1; then
     tail -40 "$build/build.log"
