@@ -34,3 +34,12 @@ void con_ring_bell();
 
 // Whether speaker delays really wait (only on a terminal).
 bool con_delays_wait();
+
+// tty only: the next flush moves to the terminal's alternate screen, and the
+// end of the run (or an ending signal) leaves it, so that the screen and
+// cursor from before come back.  For the one mode that browses and leaves.
+void con_use_alternate_screen();
+
+// The size of the terminal that the tty renderer draws on; false for any
+// other renderer.
+bool con_terminal_size(int& rows, int& columns);

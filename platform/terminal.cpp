@@ -29,18 +29,22 @@ bool clear_pending = false;
 bool bell_pending = false;
 tty_view view;
 char flush_bytes[tty_flush_capacity];
+// The alternate screen: asked for by one mode only (con_use_alternate_screen),
+// entered with the next flush, left at the end of the run.
+bool alternate_wanted = false;
+bool alternate_on = false;
 
 // ---- undo ------------------------------------------------------------------
 
-enum undo : uint8_t { undo_attribute, undo_wrap, undo_cursor, undo_shape, undo_kinds };
-constexpr const char* undo_bytes[undo_kinds] = {"\x1b[m", "\x1b[?7h", "\x1b[?25h", "\x1b[0 q"};
+enum undo : uint8_t { undo_attribute, undo_wrap, undo_cursor, undo_shape, undo_alternate, undo_kinds };
+constexpr const char* undo_bytes[undo_kinds] = {"\x1b[m", "\x1b[?7h", "\x1b[?25h", "\x1b[0 q", "\x1b[?1049l"};
 undo undo_stack[undo_kinds];
 int undo_count = 0;
 
 // What a signal handler writes: CAN first, which ends any escape sequence
 // that the interrupted write left half sent.  Two buffers, so the handler
 // always reads a complete one while the other is rebuilt.
-constexpr size_t signal_restore_size = 32;
+constexpr size_t signal_restore_size = 48;
 char signal_restore[2][signal_restore_size];
 volatile sig_atomic_t signal_restore_length[2];
 volatile sig_atomic_t signal_restore_current = 0;
@@ -95,7 +99,7 @@ size_t append_restore(char* out)
         bool on = (kind == undo_attribute && view.attribute != 0x07) ||
                   (kind == undo_wrap && view.wrap_off) ||
                   (kind == undo_cursor && view.cursor_hidden) ||
-                  (kind == undo_shape && view.block);
+                  (kind == undo_shape && view.block) || (kind == undo_alternate && alternate_on);
         if (on)
             length = append_undo(out, length, kind);
     }
@@ -195,7 +199,20 @@ void flush_tty(bool final)
     flush.clear = clear_pending;
     flush.bell = bell_pending;
     flush.final = final;
-    size_t length = tty_render(view, dc_console, flush, flush_bytes);
+    size_t length = 0;
+    if (alternate_wanted && !alternate_on) {
+        // Its undo first, so that it is undone last; the terminal's main
+        // screen and cursor come back with it.  The new screen shows none of
+        // what the view knows.
+        push_undo(undo_alternate);
+        constexpr std::string_view enter = "\x1b[?1049h";
+        std::memcpy(flush_bytes, enter.data(), enter.size());
+        length = enter.size();
+        alternate_on = true;
+        view.known_rows = 0;
+        view.known_columns = 0;
+    }
+    length += tty_render(view, dc_console, flush, flush_bytes + length);
     clear_pending = false;
     bell_pending = false;
     // The undo is in place before the mode reaches the terminal.
@@ -277,6 +294,25 @@ void con_close()
     remove_handlers();
     forget_undo();
     clear_pending = false;
+    alternate_wanted = false;
+    alternate_on = false;
+}
+
+void con_use_alternate_screen()
+{
+    if (active && mode == dc_render_mode::tty)
+        alternate_wanted = true;
+}
+
+bool con_terminal_size(int& rows, int& columns)
+{
+    winsize size{};
+    if (!active || mode != dc_render_mode::tty || ioctl(out_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+        size.ws_col == 0)
+        return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
 }
 
 void con_screen_cleared() { clear_pending = true; }
