@@ -22,9 +22,19 @@ inline constexpr int day_variable_size = 30;  // 29 characters and a terminator
 inline constexpr int exit_bad_command_line = 2;
 inline constexpr int exit_batch_not_written = 3;
 
-// --help, -h, -?, /? and --version (any case): prints usage or the version
-// on standard output, sets status and returns true; else returns false.
-bool daycount_info_argument(int argc, char** argv, int& status);
+// The options read before the start-up.  When argument 1 is one of the help
+// forms (-h, -?, /?) or begins with "--", reads the command line as GNU
+// tools do (long options in any case, "--name=value" or "--name value"),
+// does what it asks, sets status and returns true; else returns false and
+// the run goes on to the start-up.
+bool daycount_early_options(int argc, char** argv, int& status);
+
+// The long options of one command line, for the options' own work.
+struct dc_command_options;
+// The value an option was given ("--name=value" or the next argument), or
+// null when it was given none or was not given.
+const char* dc_option_value(const dc_command_options& options, const char* name);
+bool dc_option_given(const dc_command_options& options, const char* name);
 
 // The whole run; returns the exit status.
 int daycount_main(int argc, char** argv);

@@ -7,7 +7,7 @@
 int main(int argc, char** argv)
 {
     int status = 0;
-    if (daycount_info_argument(argc, argv, status))
+    if (daycount_early_options(argc, argv, status))
         return status;
     if (daycount_echo_option(argc, argv, status))
         return sys_end_run(status);

@@ -1,8 +1,14 @@
-// The informational arguments: usage and version, printed on standard output
-// before any screen is drawn and before GTPATH is looked up.
+// The long options, read before the start-up: no screen, no console and no
+// GTPATH.  Their output goes to standard output, their messages to standard
+// error; a command line that breaks their rules is a usage error in the GNU
+// way (message, "Try 'daycount --help'", status 2).
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 #include "app/day_state.h"
+#include "platform/quote.h"
 
 #ifndef DAYCOUNT_VERSION
 #define DAYCOUNT_VERSION "unknown"
@@ -38,40 +44,186 @@ constexpr const char usage_text[] =
     "  3      the batch file could not be written\n"
     "  128+n  ended by signal n\n";
 
-// Equal, ASCII letters in any case (a byte above 0x7F only as itself, as
-// strcasecmp compares in the C locale).  Not strcasecmp: each library
-// function a run calls costs its first call a symbol look-up.
-bool same_in_any_case(const char* text, const char* lower)
+constexpr const char version_text[] = "daycount " DAYCOUNT_VERSION "\n";
+
+// Standard output written whole: a full disk or a closed pipe is worth a
+// failing status, as GNU tools give.
+int finish_output()
 {
-    for (;; ++text, ++lower) {
-        char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
-        if (c != *lower)
-            return false;
-        if (c == '\0')
-            return true;
-    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
-bool is_help(const char* arg)
+int show_help(const dc_command_options&)
 {
-    return same_in_any_case(arg, "--help") || same_in_any_case(arg, "-h") ||
-           same_in_any_case(arg, "-?") || same_in_any_case(arg, "/?");
+    std::fputs(usage_text, stdout);
+    return finish_output();
+}
+
+int show_version(const dc_command_options&)
+{
+    std::fputs(version_text, stdout);
+    return finish_output();
+}
+
+enum class takes { nothing, value, optional_value };
+
+enum class role {
+    informs,    // prints as soon as it is read, whatever follows (GNU habit)
+    acts,       // the run's one piece of work, done once the line is read
+    qualifies,  // changes what the option named in goes_with does
+};
+
+struct long_option {
+    const char* name;  // with its two dashes
+    takes value;       // a value after '=', or else the next argument
+    role kind;
+    int (*run)(const dc_command_options&);  // for informs and acts
+    const char* goes_with;                  // for qualifies
+};
+
+// The program's long options, matched whole (no abbreviations) in any case,
+// as the first argument of the DOS forms is.  A takes::optional_value
+// option's value is the text after '=', else its first operand.
+constexpr long_option long_options[] = {
+    {"--help", takes::nothing, role::informs, show_help, nullptr},
+    {"--version", takes::nothing, role::informs, show_version, nullptr},
+};
+constexpr int option_count = sizeof long_options / sizeof long_options[0];
+
+}  // namespace
+
+struct dc_command_options {
+    bool given[option_count];
+    const char* value[option_count];  // null when given without a value
+};
+
+namespace {
+
+int option_index(const char* name)
+{
+    for (int i = 0; i < option_count; ++i)
+        if (std::strcmp(long_options[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+// The option an argument names ("--name" or "--name=value"), or -1.
+int option_named(const char* arg)
+{
+    const char* equals = std::strchr(arg, '=');
+    size_t length = equals ? static_cast<size_t>(equals - arg) : std::strlen(arg);
+    for (int i = 0; i < option_count; ++i)
+        if (std::strlen(long_options[i].name) == length &&
+            strncasecmp(long_options[i].name, arg, length) == 0)
+            return i;
+    return -1;
+}
+
+// Outside text quoted for a message (quote.h), cut to a sensible length.
+struct quoted {
+    char text[256];
+    explicit quoted(const char* outside) { quote_text(text, sizeof text, outside); }
+};
+
+// A usage error: its message, then where to look; the status of a bad
+// command line.
+__attribute__((format(printf, 1, 2))) int usage_error(const char* format, ...)
+{
+    char line[768];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fprintf(stderr, "daycount: %s\nTry 'daycount --help' for more information.\n", line);
+    return exit_bad_command_line;
+}
+
+int read_long_options(int argc, char** argv)
+{
+    dc_command_options options{};
+    int action = -1;
+    const char* operands[2] = {};
+    int operand_count = 0;
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const char* arg = argv[i];
+        if (std::strncmp(arg, "--", 2) != 0) {
+            if (operand_count < 2)
+                operands[operand_count] = arg;
+            ++operand_count;
+            continue;
+        }
+        int index = option_named(arg);
+        if (index < 0)
+            return usage_error("unrecognized option %s", quoted(arg).text);
+        const long_option& option = long_options[index];
+        const char* equals = std::strchr(arg, '=');
+        const char* value = equals ? equals + 1 : nullptr;
+        if (option.value == takes::nothing && value)
+            return usage_error("option '%s' doesn't allow an argument", option.name);
+        if (option.value == takes::value && !value) {
+            if (i + 1 >= argc || !argv[i + 1])
+                return usage_error("option '%s' requires an argument", option.name);
+            value = argv[++i];
+        }
+        options.given[index] = true;
+        options.value[index] = value;
+        if (option.kind == role::informs)
+            return option.run(options);
+        if (option.kind == role::acts) {
+            if (action >= 0 && action != index)
+                return usage_error("options '%s' and '%s' cannot be used together",
+                                   long_options[action].name, option.name);
+            action = index;
+        }
+    }
+    for (int i = 0; i < option_count; ++i)
+        if (options.given[i] && long_options[i].kind == role::qualifies &&
+            (action < 0 || option_index(long_options[i].goes_with) != action))
+            return usage_error("option '%s' goes only with '%s'", long_options[i].name,
+                               long_options[i].goes_with);
+    // Here an option that acts was given: argument 1 is an option, and one
+    // that only qualifies another has been refused above.
+    int used = 0;
+    if (long_options[action].value == takes::optional_value && !options.value[action] &&
+        operand_count > 0)
+        options.value[action] = operands[used++];
+    if (operand_count > used)
+        return usage_error("extra operand %s", quoted(operands[used]).text);
+    return long_options[action].run(options);
+}
+
+// The help forms that are not long options, as the DOS tools have them.
+bool is_short_help(const char* arg)
+{
+    return strcasecmp(arg, "-h") == 0 || std::strcmp(arg, "-?") == 0 || std::strcmp(arg, "/?") == 0;
 }
 
 }  // namespace
 
-bool daycount_info_argument(int argc, char** argv, int& status)
+const char* dc_option_value(const dc_command_options& options, const char* name)
+{
+    int index = option_index(name);
+    return index >= 0 ? options.value[index] : nullptr;
+}
+
+bool dc_option_given(const dc_command_options& options, const char* name)
+{
+    int index = option_index(name);
+    return index >= 0 && options.given[index];
+}
+
+bool daycount_early_options(int argc, char** argv, int& status)
 {
     if (argc < 2 || !argv[1])
         return false;
     const char* arg = argv[1];
-    if (same_in_any_case(arg, "--version"))
-        std::fputs("daycount " DAYCOUNT_VERSION "\n", stdout);
-    else if (is_help(arg))
-        std::fputs(usage_text, stdout);
-    else
+    if (is_short_help(arg)) {
+        status = show_help(dc_command_options{});
+        return true;
+    }
+    // No DOS date begins with "--": such an argument is always an option.
+    if (std::strncmp(arg, "--", 2) != 0)
         return false;
-    // A full disk or a closed pipe is worth a failing status, as GNU tools do.
-    status = std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    status = read_long_options(argc, argv);
     return true;
 }

@@ -81,13 +81,59 @@ TEST(UsageLookAlikes, AreReadAsDatesAndRefused)
 {
     std::string host = make_scratch_dir();
     ASSERT_FALSE(host.empty());
-    for (const char* arg : {"/?x", "/??", "--helpme", "-hh", "--version2", "?"}) {
+    for (const char* arg : {"/?x", "/??", "-hh", "-V", "?"}) {
         run_result run = run_with({arg}, {"GTPATH=" + host});
         EXPECT_EQ(run.status, 2) << arg;
         EXPECT_EQ(run.out.find("Usage:"), std::string::npos) << arg;
         EXPECT_NE(run.out.find("Netmail Day"), std::string::npos) << arg << "\n" << run.out;
     }
     remove_tree(host);
+}
+
+// A command line that breaks the long options' rules: the GNU message and
+// hint on standard error, status 2, no screen and no GTPATH needed (ansi
+// would print the final screen of any run that reached the start-up).
+struct usage_error_case {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class UsageErrors : public ::testing::TestWithParam<usage_error_case> {};
+
+TEST_P(UsageErrors, MessageHintAndStatusTwoWithoutAScreen)
+{
+    const usage_error_case& c = GetParam();
+    run_result run = run_with(c.args, {"DAYCOUNT_CONSOLE=ansi"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("daycount: ") + c.message +
+                           "\nTry 'daycount --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, UsageErrors,
+    ::testing::Values(
+        usage_error_case{{"--bogus"}, "unrecognized option '--bogus'"},
+        usage_error_case{{"--helpme"}, "unrecognized option '--helpme'"},
+        usage_error_case{{"--version2", "12-25-95"}, "unrecognized option '--version2'"},
+        usage_error_case{{"--"}, "unrecognized option '--'"},
+        usage_error_case{{"--bogus=x"}, "unrecognized option '--bogus=x'"},
+        // Outside text is quoted: no raw control byte reaches the terminal.
+        usage_error_case{{"--\x1b[2J"}, "unrecognized option '--'$'\\033''[2J'"},
+        usage_error_case{{"--help=x"}, "option '--help' doesn't allow an argument"},
+        usage_error_case{{"--VERSION=1"}, "option '--version' doesn't allow an argument"},
+        // An unknown option after a known one is found before it acts.
+        usage_error_case{{"--bogus", "--help"}, "unrecognized option '--bogus'"}));
+
+TEST(UsageHelp, WinsOverWhatFollowsIt)
+{
+    // As GNU tools do: --help and --version act as soon as they are read.
+    for (const char* later : {"--bogus", "12-25-95", "--help=x"}) {
+        run_result run = run_with({"--help", later}, {});
+        EXPECT_EQ(run.status, 0) << later;
+        EXPECT_EQ(run.out.rfind("Usage: daycount ", 0), 0u) << later;
+        EXPECT_EQ(run.err, "") << later;
+    }
 }
 
 TEST(UsageWriteFailure, GivesStatusOne)

@@ -47,49 +47,37 @@ inline int code_colour(uint8_t letter)
 // that half.  Only the low three bits of a background count.
 inline uint8_t apply_colours(uint8_t old, int bg, int fg)
 {
-    const int back = (bg & 7) * 16;
-    if (bg != -1 && fg != -1)  // the usual case: the old attribute does not count
-        return static_cast<uint8_t>(fg + back);
-    if (bg == -1)
-        return fg == -1 ? old : static_cast<uint8_t>((old & 0xF0) + fg);
-    return static_cast<uint8_t>((old & 0x0F) + back);
+    const int back = bg == -1 ? (old & 0xF0) : (bg & 7) * 16;
+    const int fore = fg == -1 ? (old & 0x0F) : fg;
+    return static_cast<uint8_t>(back + fore);
 }
 
 // Walks a text cell by cell: each call gives the next byte that takes a
 // cell, with the foreground in force for it, or false at the end.
 struct text_walker {
     const uint8_t* p;
-    uint8_t code_start;  // what may start a colour code: '/', or in uncoded text 0 (the end)
+    text_kind kind;
     int fg;
 
-    text_walker(const char* text, text_kind kind, int start_fg)
-        : p(reinterpret_cast<const uint8_t*>(text)),
-          code_start(kind == text_kind::coded ? '/' : 0),
-          fg(start_fg)
+    text_walker(const char* text, text_kind k, int start_fg)
+        : p(reinterpret_cast<const uint8_t*>(text)), kind(k), fg(start_fg)
     {
     }
 
     bool next(uint8_t& ch)
     {
-        for (;; ++p) {
-            const uint8_t b = *p;
-            // Most bytes take a cell as they are: only the low control bytes
-            // (the end and the skipped ones among them) and the byte that
-            // may start a colour code are looked at more closely.
-            if (b <= 13) {
-                if (b == 0)
-                    return false;
-                if (skipped_byte(b))
-                    continue;
-            } else if (b == code_start && p[1] == '/' && code_colour(p[2]) >= 0) {
+        for (; *p; ++p) {
+            if (skipped_byte(*p))
+                continue;
+            if (kind == text_kind::coded && p[0] == '/' && p[1] == '/' && code_colour(p[2]) >= 0) {
                 fg = code_colour(p[2]);
                 p += 2;
                 continue;
             }
-            ch = b;
-            ++p;
+            ch = *p++;
             return true;
         }
+        return false;
     }
 };
 
