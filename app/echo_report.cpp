@@ -1,6 +1,7 @@
-// --age and --echoes: their command line, today's netmail day without a
-// screen, the one-echo answer and the overview's rows, sorted stalest first,
-// printed as a table (the window is echo_browser.cpp's).
+// --age and --echoes once their command line is read: the echo and the days
+// checked, today's netmail day without a screen, the one echo's age, and the
+// overview's rows, sorted stalest first and printed as a table (the window
+// is echo_browser.cpp's).
 #include "app/echo_report.h"
 
 #include <cerrno>
@@ -38,61 +39,6 @@ struct quoted_message {
         std::snprintf(text, sizeof text, "%s%s%s", before, quote_text(quoted, sizeof quoted, outside), after);
     }
 };
-
-// Whether arg is the long option `name`, alone or as name=VALUE; value gets
-// what follows '=' (else nullptr).
-bool is_option(const char* arg, const char* name, const char*& value)
-{
-    size_t length = std::strlen(name);
-    if (std::strncmp(arg, name, length) != 0 || (arg[length] != '\0' && arg[length] != '='))
-        return false;
-    value = arg[length] == '=' ? arg + length + 1 : nullptr;
-    return true;
-}
-
-struct echo_request {
-    const char* age = nullptr;  // --age's echo
-    const char* stale = nullptr;  // --stale's days
-    bool echoes = false;
-    bool verbose = false;
-};
-
-// The command line; 0, or the status of a refusal already reported.
-int read_request(int argc, char** argv, echo_request& request)
-{
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = nullptr;
-        if (is_option(arg, "--age", value) || is_option(arg, "--stale", value)) {
-            const bool age = arg[2] == 'a';
-            if (!value) {
-                if (i + 1 >= argc)
-                    return usage_error(age ? "option '--age' requires an argument"
-                                           : "option '--stale' requires an argument");
-                value = argv[++i];
-            }
-            (age ? request.age : request.stale) = value;
-        } else if (is_option(arg, "--echoes", value) || is_option(arg, "--verbose", value)) {
-            if (value)
-                return usage_error(arg[2] == 'e' ? "option '--echoes' doesn't allow an argument"
-                                                 : "option '--verbose' doesn't allow an argument");
-            (arg[2] == 'e' ? request.echoes : request.verbose) = true;
-        } else if (arg[0] == '-' && arg[1] == '-') {
-            return usage_error(quoted_message("unrecognized option ", arg).text);
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            return usage_error(quoted_message("invalid option ", arg).text);
-        } else {
-            return usage_error(quoted_message("extra operand ", arg).text);
-        }
-    }
-    if (request.age && request.echoes)
-        return usage_error("--age and --echoes cannot be used together");
-    if (request.verbose && !request.age)
-        return usage_error("--verbose goes with --age only");
-    if (request.stale && !request.echoes)
-        return usage_error("--stale goes with --echoes only");
-    return 0;
-}
 
 constexpr int name_characters[] = {1, 2, 4, 5, 6};
 
@@ -141,26 +87,32 @@ int finish_output()
     return fail(exit_batch_not_written, message);
 }
 
-int run_age(const echo_request& request)
+}  // namespace
+
+int daycount_age(const dc_command_options& options)
 {
-    if (!echo_argument_ok(request.age))
-        return usage_error(quoted_message("invalid echo ", request.age, ": expected the form Exx/nnn").text);
+    const char* argument = dc_option_value(options, "--age");
+    const bool verbose = dc_option_given(options, "--verbose");
+    if (!echo_argument_ok(argument))
+        return usage_error(quoted_message("invalid echo ", argument, ": expected the form Exx/nnn").text);
     char echo[8];
     for (int i = 0; i < 8; ++i)
-        echo[i] = request.age[i] >= 'a' && request.age[i] <= 'z' ? static_cast<char>(request.age[i] - 'a' + 'A')
-                                                                  : request.age[i];
+        echo[i] = argument[i] >= 'a' && argument[i] <= 'z' ? static_cast<char>(argument[i] - 'a' + 'A')
+                                                            : argument[i];
     int32_t today = 0;
     if (!netmail_day_today(today))
         return 1;
     echo_file found;
     dc_path_buffer host_path;
-    if (!echo_find(echo, found, request.verbose ? &host_path : nullptr))
+    if (!echo_find(echo, found, verbose ? &host_path : nullptr))
         return fail(exit_nothing_found, quoted_message("no control file for echo ", echo, searched).text);
     std::printf("%ld\n", static_cast<long>(static_cast<int32_t>(today - found.day)));
-    if (request.verbose)
+    if (verbose)
         std::printf("%s\n", host_path.c_str());
     return finish_output();
 }
+
+namespace {
 
 int stalest_first(const void* a, const void* b)
 {
@@ -181,11 +133,14 @@ int print_table(const echo_row* rows, size_t count)
     return finish_output();
 }
 
-int run_echoes(const echo_request& request)
+}  // namespace
+
+int daycount_echoes(const dc_command_options& options)
 {
+    const char* days = dc_option_value(options, "--stale");
     long stale = -1;
-    if (request.stale && !days_ok(request.stale, stale))
-        return usage_error(quoted_message("invalid number of days ", request.stale).text);
+    if (days && !days_ok(days, stale))
+        return usage_error(quoted_message("invalid number of days ", days).text);
     int32_t today = 0;
     if (!netmail_day_today(today))
         return 1;
@@ -221,30 +176,6 @@ int run_echoes(const echo_request& request)
     std::free(rows);
     echo_list_free(list);
     return status;
-}
-
-}  // namespace
-
-bool daycount_echo_option(int argc, char** argv, int& status)
-{
-    if (argc < 2 || !argv[1])
-        return false;
-    const char* value = nullptr;
-    const char* first = argv[1];
-    if (!is_option(first, "--age", value) && !is_option(first, "--echoes", value) &&
-        !is_option(first, "--stale", value) && !is_option(first, "--verbose", value))
-        return false;
-    echo_request request;
-    status = read_request(argc, argv, request);
-    if (status != 0)
-        return true;
-    if (request.age)
-        status = run_age(request);
-    else if (request.echoes)
-        status = run_echoes(request);
-    else
-        status = usage_error("--age or --echoes is needed");
-    return true;
 }
 
 void echo_date_text(int32_t day, char (&out)[date_text_size])

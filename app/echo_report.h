@@ -12,10 +12,11 @@
 // No echo control file found (or none stale).
 inline constexpr int exit_nothing_found = 4;
 
-// Whether argv asks for --age or --echoes (argument 1 is one of --age,
-// --echoes, --stale or --verbose); if so runs it, sets status and returns
-// true.
-bool daycount_echo_option(int argc, char** argv, int& status);
+// The options' work, once the command line is read (app/usage.cpp): each
+// returns the exit status.
+struct dc_command_options;
+int daycount_age(const dc_command_options& options);    // --age [--verbose]
+int daycount_echoes(const dc_command_options& options); // --echoes [--stale]
 
 // One row of the overview, as the table and the window show it.
 struct echo_row {
@@ -35,5 +36,6 @@ echo_columns echo_columns_for(const echo_row* rows, size_t count);
 const char* echo_row_text(const echo_row& row, const echo_columns& widths, char* out, size_t size);
 const char* echo_header_text(const echo_columns& widths, char* out, size_t size);
 
-// The window on a terminal: until q or Esc.  Returns the exit status.
+// The window on a terminal, until q or Esc; ends the run's console.
+// Returns the exit status.
 int echo_browse(const echo_row* rows, size_t count, long stale);

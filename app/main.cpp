@@ -1,6 +1,5 @@
 // daycount: the netmail day of today or of a given or typed date.
 #include "app/day_state.h"
-#include "app/echo_report.h"
 #include "platform/console_render.h"
 #include "platform/system.h"
 
@@ -9,8 +8,6 @@ int main(int argc, char** argv)
     int status = 0;
     if (daycount_early_options(argc, argv, status))
         return status;
-    if (daycount_echo_option(argc, argv, status))
-        return sys_end_run(status);
     con_open(con_choose_renderer());
     return sys_end_run(daycount_main(argc, argv));
 }

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "app/day_state.h"
+#include "app/echo_report.h"
 #include "platform/quote.h"
 
 #ifndef DAYCOUNT_VERSION
@@ -87,6 +88,10 @@ struct long_option {
 constexpr long_option long_options[] = {
     {"--help", takes::nothing, role::informs, show_help, nullptr},
     {"--version", takes::nothing, role::informs, show_version, nullptr},
+    {"--age", takes::value, role::acts, daycount_age, nullptr},
+    {"--verbose", takes::nothing, role::qualifies, nullptr, "--age"},
+    {"--echoes", takes::nothing, role::acts, daycount_echoes, nullptr},
+    {"--stale", takes::value, role::qualifies, nullptr, "--echoes"},
 };
 constexpr int option_count = sizeof long_options / sizeof long_options[0];
 

@@ -124,16 +124,16 @@ TEST_F(EchoOptions, RefusedCommandLinesAreStatusTwo)
         {{"--age", "E01/123", "extra"}, "extra operand 'extra'"},
         {{"--age", "E01/123", "--verbose=yes"}, "option '--verbose' doesn't allow an argument"},
         {{"--age", "E01/123", "--colour"}, "unrecognized option '--colour'"},
-        {{"--age", "E01/123", "--echoes"}, "--age and --echoes cannot be used together"},
-        {{"--verbose"}, "--verbose goes with --age only"},
-        {{"--echoes", "--verbose"}, "--verbose goes with --age only"},
-        {{"--stale", "3"}, "--stale goes with --echoes only"},
+        {{"--age", "E01/123", "--echoes"}, "options '--age' and '--echoes' cannot be used together"},
+        {{"--verbose"}, "option '--verbose' goes only with '--age'"},
+        {{"--echoes", "--verbose"}, "option '--verbose' goes only with '--age'"},
+        {{"--stale", "3"}, "option '--stale' goes only with '--echoes'"},
         {{"--echoes", "--stale"}, "option '--stale' requires an argument"},
         {{"--echoes", "--stale", "x"}, "invalid number of days 'x'"},
         {{"--echoes", "--stale", "-1"}, "invalid number of days '-1'"},
         {{"--echoes", "--stale=1e3"}, "invalid number of days '1e3'"},
         {{"--echoes=all"}, "option '--echoes' doesn't allow an argument"},
-        {{"--echoes", "-x"}, "invalid option '-x'"},
+        {{"--echoes", "-x"}, "extra operand '-x'"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.args.back());
