@@ -22,7 +22,7 @@ constexpr int16_t fresh_colour = 10;   // within a week: light green
 constexpr int16_t ageing_colour = 14;  // up to the stale limit: yellow
 constexpr int16_t stale_colour = 12;   // older: light red
 
-constexpr int body_width = 54;
+constexpr int body_width = 58;
 constexpr int smallest_height = 8;  // frame, header, one row, status, frame, shadow, a free row
 
 // Rows: 0 the top frame (title), 1 the header, then the echoes, the status
@@ -60,18 +60,19 @@ size_t last_top(const browser& b)
 void put_echo_rows(browser& b)
 {
     char text[96];
+    text[0] = ' ';  // a blank between the frame and the text
     for (int16_t i = 0; i < b.shown_rows; ++i) {
         size_t index = b.top + static_cast<size_t>(i);
         int16_t row = static_cast<int16_t>(first_echo_row + i);
         if (index < b.count)
             win_puts_plain(b.win, place_left_fill, row, background, colour_of(b, b.rows[index].age),
-                           echo_row_text(b.rows[index], b.widths, text, sizeof text));
+                           echo_row_text(b.rows[index], b.widths, text + 1, sizeof text - 1) - 1);
         else
             win_puts_plain(b.win, place_left_fill, row, background, frame_colour, "");
     }
     size_t last = b.top + static_cast<size_t>(b.shown_rows);
-    std::snprintf(text, sizeof text, "%zu echo%s, %zu-%zu  \x18\x19 PgUp PgDn Home End  q quits", b.count,
-                  b.count == 1 ? "" : "es", b.top + 1, last < b.count ? last : b.count);
+    std::snprintf(text, sizeof text, " %zu-%zu of %zu   \x18\x19 PgUp PgDn Home End   q quits", b.top + 1,
+                  last < b.count ? last : b.count, b.count);
     win_puts_plain(b.win, place_left_fill, status_row(b), background, status_colour, text);
 }
 
@@ -99,13 +100,13 @@ void draw_window(browser& b)
     if (win_create(b.win, static_cast<int16_t>(left), 1, static_cast<int16_t>(left + body_width - 1), bottom,
                    background, frame_colour, 2, 3) != 0)
         return;
-    b.shown_rows = static_cast<int16_t>(bottom - 1 - 4);
+    b.shown_rows = static_cast<int16_t>(bottom - 1 - 3);  // all rows but frames, header and status
     if (b.top > last_top(b))
         b.top = last_top(b);
     win_puts_plain(b.win, place_centre, 0, background, title_colour, " Echo ages, stalest first ");
-    char header[96];
-    win_puts_plain(b.win, place_left_fill, header_row, background, header_colour,
-                   echo_header_text(b.widths, header, sizeof header));
+    char header[96] = " ";
+    echo_header_text(b.widths, header + 1, sizeof header - 1);
+    win_puts_plain(b.win, place_left_fill, header_row, background, header_colour, header);
     put_echo_rows(b);
     win_show(b.win);
 }
