@@ -1,5 +1,7 @@
 // Interactive date entry: month, day and year typed into a magenta window,
 // one two-character field at a time, then put on the clock.
+#include <cstdio>
+
 #include "app/day_state.h"
 #include "app/scan.h"
 #include "platform/console.h"
@@ -22,6 +24,7 @@ int16_t read_field(text_window& win, int x)
         con_window(1, 1, con_screen_width, con_screen_height);
         con_goto(1, 22);
         con_printf("Date entry ended before a date was typed\n\r");
+        report_failure("standard input ended before a date was typed");
         sys_exit(exit_bad_command_line);
     }
     long value = 0;
@@ -79,4 +82,11 @@ void enter_date()
     int16_t year = read_field(win, 21);
     leave_on_screen(win);
     put_date_on_clock(month, day, year);
+    if (the_day.date_refused) {
+        // Only a day past its month's end gets here: month and day were
+        // checked, and every two-digit year is one the clock takes.
+        char typed[16];
+        std::snprintf(typed, sizeof typed, "%02d-%02d-%02d", month, day, year);
+        report_failure("invalid date %s: no such day", quoted(typed).text);
+    }
 }

@@ -18,6 +18,11 @@ extern day_state the_day;
 
 inline constexpr int day_variable_size = 30;  // 29 characters and a terminator
 
+inline constexpr int64_t days_1970_to_1987 = 6209;  // day 0 is 1 January 1987
+
+inline constexpr const char* weekday_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                 "Thursday", "Friday", "Saturday"};
+
 // Exit statuses beyond 0 (done) and 1 (GTPATH unset, out of memory).
 inline constexpr int exit_bad_command_line = 2;
 inline constexpr int exit_batch_not_written = 3;
@@ -28,6 +33,16 @@ inline constexpr int exit_batch_not_written = 3;
 // does what it asks, sets status and returns true; else returns false and
 // the run goes on to the start-up.
 bool daycount_early_options(int argc, char** argv, int& status);
+
+struct dc_command_options;
+
+// --print [DATE] and --date-of DAY: one line on standard output, or a
+// message; the exit status.
+int print_day(const dc_command_options& options);
+int print_date_of(const dc_command_options& options);
+// Standard output flushed: 0, or 1 after a message when it could not all be
+// written (a full disk), as GNU tools give.
+int finish_standard_output();
 
 // The long options of one command line, for the options' own work.
 struct dc_command_options;
@@ -48,8 +63,17 @@ int32_t netmail_day_of(const local_time& t);
 
 void enter_date();
 // Puts a date given as month, day and two-digit year (below 87: 2000-2086)
-// on the clock, as new_date, after reading saved_date again.
+// on the clock, as new_date, after reading saved_date again; date_refused
+// tells whether the date service took it.
 void put_date_on_clock(int month, int day, int year);
+// The same with the full year.
+void put_full_date_on_clock(int month, int day, int year);
+// A date argument (MM-DD-YY, or MM-DD-YYYY with four year digits) put on
+// the clock; false, after reporting why, when the date is refused.
+bool put_date_argument_on_clock(const char* text);
+// Whether a clock reading stands on 1 January 1980, where a clock that was
+// never set starts.
+bool clock_never_set(const local_time& t);
 int check_echo_age(const char* argument);
 // Writes SETQUORB.BAT into host_dir with netmail_day; argument 0 null or
 // empty names the program "daycount".  Returns 0, or exit_batch_not_written
@@ -58,6 +82,16 @@ int write_day_batch(const char* program_path, const char* variable_name);
 // Whether a /SE: variable name may go into the batch file: 1 to 29
 // characters, letters, digits and $ _ # @ - . ! ~ only.
 bool day_variable_name_ok(const char* name);
+
+// Outside text (an argument, an environment value) quoted for a message
+// (platform/quote.h), cut to a length that fits a line.
+struct quoted {
+    char text[256];
+    explicit quoted(const char* outside);
+};
+// A message for standard error, "daycount: " and the formatted text, queued
+// with sys_report so that it lands after the final screen.
+void report_failure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 struct text_window;
 // The utility's windows stay on the screen when the run ends; this releases

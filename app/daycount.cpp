@@ -1,47 +1,28 @@
 // The utility's spine: start-up, the dispatch on the first argument, the
 // netmail day of the clock's date, the clock check and the result window.
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "app/day_state.h"
 #include "app/scan.h"
 #include "platform/console.h"
+#include "platform/quote.h"
 #include "winkit/text_window.h"
 
 day_state the_day;
 
 namespace {
 
-constexpr int64_t days_1970_to_1987 = 6209;
-
-constexpr const char* weekday_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                          "Thursday", "Friday", "Saturday"};
 char day_variable[day_variable_size];
 bool write_batch;
 
-// The string functions here are loops of our own: each library function a
-// run calls costs its first call a symbol look-up, more than these loops do.
-
-size_t length_of(const char* text)
-{
-    size_t length = 0;
-    while (text[length])
-        ++length;
-    return length;
-}
-
-// A text copied into a fixed buffer, cut to fit and always terminated.
-template <size_t size>
-void copy_text(char (&to)[size], const char* text)
-{
-    size_t i = 0;
-    for (; i < size - 1 && text[i]; ++i)
-        to[i] = text[i];
-    to[i] = '\0';
-}
-
+// Whether text begins with prefix, letters in any case: the dispatch reads
+// argument 1 as if upper-cased.
 bool starts_with(const char* text, const char* prefix)
 {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 void to_upper(char* text)
@@ -102,9 +83,12 @@ int32_t netmail_day_of(const local_time& t)
 
 void put_date_on_clock(int month, int day, int year)
 {
-    if (year < 87)
-        year += 100;
-    the_day.new_date.year = static_cast<int16_t>(year + 1900);
+    put_full_date_on_clock(month, day, year + (year < 87 ? 2000 : 1900));
+}
+
+void put_full_date_on_clock(int month, int day, int year)
+{
+    the_day.new_date.year = static_cast<int16_t>(year);
     the_day.new_date.day = static_cast<uint8_t>(day);
     the_day.new_date.month = static_cast<uint8_t>(month);
     sys_get_date(the_day.saved_date);
@@ -115,6 +99,40 @@ void put_date_on_clock(int month, int day, int year)
                            now.month != the_day.new_date.month || now.day != the_day.new_date.day;
 }
 
+bool put_date_argument_on_clock(const char* text)
+{
+    // Fields the text does not supply make the date invalid.
+    int month = 0, day = 0, year = 0;
+    bool full_year = false;
+    if (!scan_date_argument(text, month, day, year, full_year))
+        month = 0;
+    if (full_year)
+        put_full_date_on_clock(month, day, year);
+    else
+        put_date_on_clock(month, day, year);
+    if (the_day.date_refused)
+        report_failure("invalid date %s (expected MM-DD-YY or MM-DD-YYYY)", quoted(text).text);
+    return !the_day.date_refused;
+}
+
+bool clock_never_set(const local_time& t)
+{
+    return t.month == 0 && t.day == 1 && t.year == 80;
+}
+
+void report_failure(const char* format, ...)
+{
+    char line[768];
+    int length = std::snprintf(line, sizeof line, "daycount: ");
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line + length, sizeof line - static_cast<size_t>(length), format, args);
+    va_end(args);
+    sys_report(line);
+}
+
+quoted::quoted(const char* outside) { quote_text(text, sizeof text, outside); }
+
 void restore_at_exit()
 {
     sys_set_date(the_day.saved_date);
@@ -124,19 +142,20 @@ void restore_at_exit()
 void resolve_host_dir()
 {
     const char* value = sys_getenv("GTPATH");
-    if (!value) {
+    if (!value || !*value) {
         con_printf("\n\rGTPATH Environment Variable Not Set\n\r");
+        report_failure("GTPATH is not set or is empty: it must name the host directory");
         sys_exit(1);
     }
-    size_t length = length_of(value);
-    bool has_backslash = length > 0 && value[length - 1] == '\\';
+    size_t length = std::strlen(value);
+    bool has_backslash = value[length - 1] == '\\';
     auto* dir = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(length + 2)));
     if (!dir) {
         con_printf("\n\rNot Enough Memory\n\r");
+        report_failure("memory exhausted");
         sys_exit(1);
     }
-    for (size_t i = 0; i <= length; ++i)  // the terminator too
-        dir[i] = value[i];
+    std::memcpy(dir, value, length);
     if (!has_backslash)
         dir[length++] = '\\';
     dir[length] = '\0';
@@ -149,7 +168,10 @@ void compute_netmail_day()
     int64_t t = sys_time();
     the_day.local_now = &sys_local_time(t);
     const local_time& now = *the_day.local_now;
-    if (now.month == 0 && now.day == 1 && now.year == 80)
+    // The warning is for a clock that was never set, not for a date given:
+    // 01-01-1980 is a date like any other.
+    bool given_date_on_clock = the_day.new_date.year != 0 && !the_day.date_refused;
+    if (clock_never_set(now) && !given_date_on_clock)
         show_clock_error();
     the_day.netmail_day = netmail_day_of(now);
 }
@@ -170,7 +192,7 @@ void day_state_reset()
 
 int daycount_main(int argc, char** argv)
 {
-    copy_text(day_variable, "NMAIL$");
+    std::strcpy(day_variable, "NMAIL$");
     write_batch = false;
 
     sys_at_exit(restore_at_exit);
@@ -182,28 +204,28 @@ int daycount_main(int argc, char** argv)
     int status = 0;
     if (argc > 1 && argv[1]) {
         char* arg = argv[1];
-        to_upper(arg);
         if (starts_with(arg, "/SE") || starts_with(arg, "-SE")) {
             write_batch = true;
             if (arg[3] == ':' && arg[4] != '\0') {
                 if (!day_variable_name_ok(arg + 4)) {
                     con_printf("\n\rThe /SE: Name May Hold Only Letters, Digits And $_#@-.!~ "
                                "(At Most 29)\n\r");
+                    report_failure("invalid /SE: name %s (letters, digits and $_#@-.!~ only, "
+                                   "at most 29)",
+                                   quoted(arg + 4).text);
                     sys_exit(exit_bad_command_line);
                 }
-                copy_text(day_variable, arg + 4);
+                to_upper(arg);
+                std::snprintf(day_variable, sizeof day_variable, "%s", arg + 4);
             }
         } else if (starts_with(arg, "/I") || starts_with(arg, "-I")) {
             enter_date();
-        } else if (arg[0] == 'E' && arg[1] && arg[2] && arg[3] == '/') {
+        } else if ((arg[0] == 'E' || arg[0] == 'e') && arg[1] && arg[2] && arg[3] == '/') {
+            to_upper(arg);
             compute_netmail_day();
             check_echo_age(arg);
         } else {
-            // Fields the text does not supply make the date invalid.
-            int month = 0, day = 0, year = 0;
-            if (scan_date(arg, month, day, year) != 3)
-                month = 0;
-            put_date_on_clock(month, day, year);
+            put_date_argument_on_clock(arg);
         }
     }
 

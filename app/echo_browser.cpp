@@ -8,7 +8,6 @@
 #include "app/echo_report.h"
 #include "platform/console_render.h"
 #include "platform/keys.h"
-#include "platform/system.h"
 #include "winkit/text_window.h"
 
 namespace {
@@ -159,5 +158,5 @@ int echo_browse(const echo_row* rows, size_t count, long stale)
     }
     con_window(1, 1, con_screen_width, con_screen_height);
     con_cursor(2);
-    return sys_end_run(0);
+    return 0;
 }

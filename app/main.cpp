@@ -7,7 +7,7 @@ int main(int argc, char** argv)
 {
     int status = 0;
     if (daycount_early_options(argc, argv, status))
-        return status;
+        return sys_end_run(status);
     con_open(con_choose_renderer());
     return sys_end_run(daycount_main(argc, argv));
 }

@@ -36,7 +36,10 @@ field read_field(const char*& p, int width, long& value)
 
 }  // namespace
 
-int scan_date(const char* text, int& month, int& day, int& year)
+namespace {
+
+// scan_date, leaving text just past what it read.
+int read_date(const char*& text, int& month, int& day, int& year)
 {
     int* fields[] = {&month, &day, &year};
     int converted = 0;
@@ -53,6 +56,31 @@ int scan_date(const char* text, int& month, int& day, int& year)
         ++converted;
     }
     return converted;
+}
+
+}  // namespace
+
+int scan_date(const char* text, int& month, int& day, int& year)
+{
+    return read_date(text, month, day, year);
+}
+
+bool scan_date_argument(const char* text, int& month, int& day, int& year, bool& full_year)
+{
+    const char* end = text;
+    full_year = false;
+    if (read_date(end, month, day, year) != 3)
+        return false;
+    if (!is_digit(*end))
+        return true;
+    // The year read stops at two characters with digits after them: two
+    // digits (a sign would have left room for one) and exactly two more make
+    // a four-digit year.
+    if (!is_digit(end[-2]) || !is_digit(end[1]) || is_digit(end[2]))
+        return false;
+    year = year * 100 + (end[0] - '0') * 10 + (end[1] - '0');
+    full_year = true;
+    return true;
 }
 
 int scan_number(const char* text, int width, long& value)

@@ -8,5 +8,11 @@
 // "%2d-%2d-%2d": each '-' must follow its field at once.
 int scan_date(const char* text, int& month, int& day, int& year);
 
+// A date argument: all three fields of "%2d-%2d-%2d", except that a year
+// written with exactly four digits (no sign) is read whole and full_year is
+// set.  False when a field is missing, or the year's digits run on past two
+// without being four: such a year ("199", "19955") names no date.
+bool scan_date_argument(const char* text, int& month, int& day, int& year, bool& full_year);
+
 // "%<width>ld", width 1 or more.
 int scan_number(const char* text, int width, long& value);

@@ -2,6 +2,7 @@
 // GTPATH.  Their output goes to standard output, their messages to standard
 // error; a command line that breaks their rules is a usage error in the GNU
 // way (message, "Try 'daycount --help'", status 2).
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,7 @@
 
 #include "app/day_state.h"
 #include "app/echo_report.h"
-#include "platform/quote.h"
+#include "platform/system.h"
 
 #ifndef DAYCOUNT_VERSION
 #define DAYCOUNT_VERSION "unknown"
@@ -18,52 +19,60 @@
 namespace {
 
 constexpr const char usage_text[] =
-    "Usage: daycount [MM-DD-YY | /I | /SE[:NAME] | Exx/nnn]\n"
+    "Usage: daycount [MM-DD-YY | MM-DD-YYYY | /I | /SE[:NAME] | Exx/nnn]\n"
+    "  or:  daycount --print [DATE] | --date-of DAY\n"
+    "  or:  daycount --help | --version\n"
     "Shows the netmail day (whole days since 1 January 1987) in a window.\n"
     "\n"
-    "  (none)      the netmail day of today\n"
-    "  MM-DD-YY    the netmail day of that date (YY below 87 means 20YY)\n"
-    "  /I          type the date into an entry window\n"
-    "  /SE[:NAME]  also write SETQUORB.BAT in $GTPATH, setting NAME\n"
-    "              (default NMAIL$) to the day\n"
-    "  Exx/nnn     age in days of \\MAILIN\\F????nnn.Exx (current drive, C:, D:, E:)\n"
-    "  -h, --help  this text (also -? and /?)\n"
-    "  --version   the version\n"
+    "  (none)          the netmail day of today\n"
+    "  MM-DD-YY        the netmail day of that date (YY below 87 means 20YY)\n"
+    "  MM-DD-YYYY      the same, with the whole year (1980-2099)\n"
+    "  /I              type the date into an entry window\n"
+    "  /SE[:NAME]      also write SETQUORB.BAT in $GTPATH, setting NAME\n"
+    "                  (default NMAIL$) to the day\n"
+    "  Exx/nnn         age in days of \\MAILIN\\F????nnn.Exx, looked for on the\n"
+    "                  current drive, then C:, D:, E:\n"
+    "\n"
+    "Options, read before anything is drawn (no window, GTPATH not needed):\n"
+    "  --print [DATE]  print the netmail day of today, or of DATE (as above)\n"
+    "  --date-of DAY   print the date of netmail day DAY: YYYY-MM-DD Weekday\n"
+    "  -h, --help      this text (also -? and /?)\n"
+    "  --version       the version and the licence\n"
     "\n"
     "Environment:\n"
     "  GTPATH              host directory, required (SETQUORB.BAT goes there)\n"
     "  TZ                  zone as EST5EDT: three letters, hours west, summer name\n"
     "  DAYCOUNT_DRIVE_X    the directory drive X: stands for (X is A-Z)\n"
     "  DAYCOUNT_CONSOLE    tty | text | ansi | none: where the screen goes\n"
-    "  NO_COLOR            set and non-empty: no colour sequences\n"
+    "  NO_COLOR            set and non-empty: no colour sequences, unless\n"
+    "                      DAYCOUNT_CONSOLE=ansi asks for them\n"
     "\n"
     "Exit status:\n"
     "  0      done (also after the clock warning)\n"
-    "  1      GTPATH not set, or out of memory\n"
-    "  2      bad command line (refused /SE: name or date), or date entry ended\n"
-    "         without a date\n"
+    "  1      GTPATH not set, or out of memory; --print with the clock on\n"
+    "         1 January 1980; an option's output could not be written\n"
+    "  2      bad command line (unknown option, refused /SE: name, date or day),\n"
+    "         or date entry ended without a date\n"
     "  3      the batch file could not be written\n"
     "  128+n  ended by signal n\n";
 
-constexpr const char version_text[] = "daycount " DAYCOUNT_VERSION "\n";
-
-// Standard output written whole: a full disk or a closed pipe is worth a
-// failing status, as GNU tools give.
-int finish_output()
-{
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-}
+constexpr const char version_text[] =
+    "daycount " DAYCOUNT_VERSION "\n"
+    "Copyright (C) 2026 daycount developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 int show_help(const dc_command_options&)
 {
     std::fputs(usage_text, stdout);
-    return finish_output();
+    return finish_standard_output();
 }
 
 int show_version(const dc_command_options&)
 {
     std::fputs(version_text, stdout);
-    return finish_output();
+    return finish_standard_output();
 }
 
 enum class takes { nothing, value, optional_value };
@@ -88,6 +97,8 @@ struct long_option {
 constexpr long_option long_options[] = {
     {"--help", takes::nothing, role::informs, show_help, nullptr},
     {"--version", takes::nothing, role::informs, show_version, nullptr},
+    {"--print", takes::optional_value, role::acts, print_day, nullptr},
+    {"--date-of", takes::value, role::acts, print_date_of, nullptr},
     {"--age", takes::value, role::acts, daycount_age, nullptr},
     {"--verbose", takes::nothing, role::qualifies, nullptr, "--age"},
     {"--echoes", takes::nothing, role::acts, daycount_echoes, nullptr},
@@ -124,12 +135,6 @@ int option_named(const char* arg)
     return -1;
 }
 
-// Outside text quoted for a message (quote.h), cut to a sensible length.
-struct quoted {
-    char text[256];
-    explicit quoted(const char* outside) { quote_text(text, sizeof text, outside); }
-};
-
 // A usage error: its message, then where to look; the status of a bad
 // command line.
 __attribute__((format(printf, 1, 2))) int usage_error(const char* format, ...)
@@ -139,7 +144,8 @@ __attribute__((format(printf, 1, 2))) int usage_error(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    std::fprintf(stderr, "daycount: %s\nTry 'daycount --help' for more information.\n", line);
+    report_failure("%s", line);
+    sys_report("Try 'daycount --help' for more information.");
     return exit_bad_command_line;
 }
 
@@ -204,6 +210,15 @@ bool is_short_help(const char* arg)
 }
 
 }  // namespace
+
+int finish_standard_output()
+{
+    // A full disk or a closed pipe is worth a failing status.
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    report_failure("write error: %s", std::strerror(errno));
+    return 1;
+}
 
 const char* dc_option_value(const dc_command_options& options, const char* name)
 {

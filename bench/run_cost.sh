@@ -105,6 +105,7 @@ fresh_host
 dc_se=$(ir "${host[@]}" DAYCOUNT_CONSOLE=text "$daycount" /SE)
 fresh_host
 dc_tty=$(ir pty "${host[@]}" "$daycount")
+dc_print=$(ir "$daycount" --print)
 date_ir=$(ir date)
 true_ir=$(ir /bin/true)
 dialog_ir=
@@ -128,6 +129,7 @@ echo "Whole runs: instructions (callgrind Ir)"
 printf '  %-40s %12s\n' "daycount 12-25-95, text console" "$dc_text" \
     "daycount /SE, text console" "$dc_se" \
     "daycount, tty console on a pty" "$dc_tty" \
+    "daycount --print (no screen)" "$dc_print" \
     "date" "$date_ir" \
     "/bin/true" "$true_ir"
 if [[ -n $have_dialog ]]; then
@@ -139,7 +141,7 @@ fi
 echo
 printf '  %-34s %8s %8s %8s\n' "ratio" "/date" "/true" "/dialog"
 for row in "daycount 12-25-95 (text)|$dc_text" "daycount /SE (text)|$dc_se" \
-    "daycount (tty)|$dc_tty"; do
+    "daycount (tty)|$dc_tty" "daycount --print|$dc_print"; do
     name=${row%|*}
     count=${row#*|}
     dialog_ratio=-
@@ -162,6 +164,9 @@ if [[ -n $have_dialog ]]; then
 else
     echo "  at most 0.1 x dialog --infobox: dialog: not installed"
 fi
+
+r=$(ratio "$dc_print" "$dc_text")
+printf '  %-40s %6s  %s\n' "--print at most a windowed run" "$r" "$(verdict "$r" 1)"
 
 echo
 echo "Bytes to the terminal for the whole result screen (80 x 25, TERM=xterm)"

@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -194,10 +196,24 @@ reading read_argument(const std::string* argument)
         return r;
     }
     r.kind = reading::date;
-    int month = 0, day = 0, year = 0;
-    if (std::sscanf(arg.c_str(), "%2d-%2d-%2d", &month, &day, &year) == 3) {
-        year += year < 87 ? 2000 : 1900;
-        r.valid_date = month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
+    int month = 0, day = 0, year = 0, year_at = 0, year_end = 0;
+    if (std::sscanf(arg.c_str(), "%2d-%2d-%n%2d%n", &month, &day, &year_at, &year, &year_end) == 3) {
+        // Four year digits, unsigned, are the year; a year whose digits run
+        // on past two otherwise is no date.
+        const char* field = arg.c_str() + year_at;
+        while (std::isspace(static_cast<unsigned char>(*field)))
+            ++field;
+        auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        const char* end = arg.c_str() + year_end;
+        if (digit(field[0]) && digit(field[1]) && digit(field[2]) && digit(field[3]) &&
+            !digit(field[4]))
+            year = std::atoi(std::string(field, 4).c_str());
+        else if (digit(*end))
+            month = 0;
+        else
+            year += year < 87 ? 2000 : 1900;
+        r.valid_date = year >= 1980 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 &&
+                       day <= days_in_month(year, month);
         r.year = year;
         r.month = month;
         r.day = day;

@@ -123,6 +123,14 @@ int64_t dc_days_from_civil(int year, int month, int day)
     return era * 146097 + doe - 719468;
 }
 
+void dc_civil_from_days(int64_t days, int& year, int& month, int& day)
+{
+    civil date = civil_from_days(days);
+    year = date.year;
+    month = date.month;
+    day = date.day;
+}
+
 void sys_set_wall_clock(dc_wall_clock_source source)
 {
     wall_source = source;

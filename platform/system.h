@@ -40,6 +40,9 @@ void sys_set_date(const sys_date& date);
 // Days from 1 January 1970 to the given date of the proleptic Gregorian
 // calendar (negative before it).
 int64_t dc_days_from_civil(int year, int month, int day);
+// The reverse: the date (month 1-12, day 1-31) that lies days from 1 January
+// 1970.
+void dc_civil_from_days(int64_t days, int& year, int& month, int& day);
 
 // ---- paths and files ------------------------------------------------------
 //

@@ -195,6 +195,30 @@ TEST_F(DateEntry, DayThatDoesNotExistIsRefusedByTheClock)
     EXPECT_EQ(run({"/I"}), exit_bad_command_line);
     EXPECT_NE(rows(26, 7, 55, 7).find("Wednesday  12-25-1996"), std::string::npos);
     EXPECT_TRUE(dc_console.speaker.empty());
+    EXPECT_STREQ(sys_reported(), "daycount: invalid date '02-30-96': no such day\n");
+}
+
+TEST_F(DateEntry, RefusedDateNamesTheFieldsAsTyped)
+{
+    // An empty year is 0, that is 2000; April has 30 days.
+    script_keys(typed("4\n31\n\n"));
+    EXPECT_EQ(run({"/I"}), exit_bad_command_line);
+    EXPECT_STREQ(sys_reported(), "daycount: invalid date '04-31-00': no such day\n");
+}
+
+TEST_F(DateEntry, EndOfInputSaysWhy)
+{
+    script_keys(typed("12\n"));
+    EXPECT_EQ(run({"/I"}), exit_bad_command_line);
+    EXPECT_EQ(row_text(22), "Date entry ended before a date was typed");
+    EXPECT_STREQ(sys_reported(), "daycount: standard input ended before a date was typed\n");
+}
+
+TEST_F(DateEntry, AcceptedDateSaysNothing)
+{
+    script_keys(typed("12\n25\n95\n"));
+    EXPECT_EQ(run({"/I"}), 0);
+    EXPECT_STREQ(sys_reported(), "");
 }
 
 TEST_F(DateEntry, EchoOfTypedCharactersIsYellowOnMagenta)

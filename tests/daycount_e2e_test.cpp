@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/run_binary.h"
 
@@ -26,11 +28,99 @@ TEST(DayCountProgram, DateArgumentDrawsTheResultWindow)
     EXPECT_EQ(r.err, "");
 }
 
-TEST(DayCountProgram, MissingGtpathEndsWithStatusOne)
+TEST(DayCountProgram, FourDigitYearIsThatYear)
 {
-    run_result r = run_daycount({.args = {"12-25-95"}});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\nGTPATH Environment Variable Not Set\n");
+    run_result r = run_daycount({.args = {"12-25-1995"}, .env = {"GTPATH=/tmp"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, result_screen);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(DayCountProgram, MissingOrEmptyGtpathEndsWithStatusOneAndSaysWhy)
+{
+    for (std::vector<std::string> env : {std::vector<std::string>{}, {"GTPATH="}}) {
+        run_result r = run_daycount({.args = {"12-25-95"}, .env = env});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "\nGTPATH Environment Variable Not Set\n");
+        EXPECT_EQ(r.err, "daycount: GTPATH is not set or is empty: it must name the host directory\n");
+    }
+}
+
+// Each failure of a windowed run: its one line on standard error, its
+// status, and the console screen as before.
+struct failure_case {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    const char* shown;  // on the screen
+    const char* message;
+};
+
+class DayCountFailures : public ::testing::TestWithParam<failure_case> {};
+
+TEST_P(DayCountFailures, SayWhyOnStandardError)
+{
+    const failure_case& c = GetParam();
+    std::string host = make_scratch_dir();
+    run_result r = run_daycount({.args = c.args,
+                                 .env = {"GTPATH=" + host, "TZ=UTC"},
+                                 .input = c.input,
+                                 .fake_clock = "1996-12-25 12:00:00"});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, std::string("daycount: ") + c.message + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(host));
+    remove_tree(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, DayCountFailures,
+    ::testing::Values(
+        // A refused date still shows the clock's own date.
+        failure_case{{"02-30-96"}, "", 2, "Wednesday  12-25-1996",
+                     "invalid date '02-30-96' (expected MM-DD-YY or MM-DD-YYYY)"},
+        failure_case{{"12/25/95"}, "", 2, "Wednesday  12-25-1996",
+                     "invalid date '12/25/95' (expected MM-DD-YY or MM-DD-YYYY)"},
+        failure_case{{"12-25-199"}, "", 2, "Wednesday  12-25-1996",
+                     "invalid date '12-25-199' (expected MM-DD-YY or MM-DD-YYYY)"},
+        failure_case{{"1-1-2100"}, "", 2, "Wednesday  12-25-1996",
+                     "invalid date '1-1-2100' (expected MM-DD-YY or MM-DD-YYYY)"},
+        // As the user wrote it, not upper-cased.
+        failure_case{{"today"}, "", 2, "Wednesday  12-25-1996",
+                     "invalid date 'today' (expected MM-DD-YY or MM-DD-YYYY)"},
+        failure_case{{"-V"}, "", 2, "Wednesday  12-25-1996",
+                     "invalid date '-V' (expected MM-DD-YY or MM-DD-YYYY)"},
+        failure_case{{"/se:a|b"}, "", 2, "The /SE: Name May Hold Only",
+                     "invalid /SE: name 'a|b' (letters, digits and $_#@-.!~ only, at most 29)"},
+        failure_case{{"/SE:\x1b]0;x\x07"}, "", 2, "The /SE: Name May Hold Only",
+                     "invalid /SE: name ''$'\\033'']0;x'$'\\a' (letters, digits and $_#@-.!~ only, at "
+                     "most 29)"},
+        failure_case{{"/I"}, "12\n25\n", 2, "Date entry ended before a date was typed",
+                     "standard input ended before a date was typed"},
+        failure_case{{"/I"}, "2\n30\n96\n", 2, "Wednesday  12-25-1996",
+                     "invalid date '02-30-96': no such day"}));
+
+TEST(DayCountProgram, MessageComesAfterTheFinalScreen)
+{
+    // Both streams into one pipe: the line follows the screen.
+    run_result r = run_daycount({.args = {"02-30-96"},
+                                 .env = {"GTPATH=/tmp"},
+                                 .wrapper = {"sh", "-c", "exec \"$0\" \"$@\" 2>&1"}});
+    EXPECT_EQ(r.status, 2);
+    const std::string message = "daycount: invalid date '02-30-96' (expected MM-DD-YY or MM-DD-YYYY)\n";
+    ASSERT_GT(r.out.size(), message.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - message.size()), message) << r.out;
+    EXPECT_NE(r.out.find("Netmail Day"), std::string::npos);
+}
+
+// 1 January 1980 given as a date is a date like any other: the clock
+// warning is for a clock that was never set.
+TEST(DayCountProgram, FirstOfJanuary1980GivenIsNoClockWarning)
+{
+    run_result r = run_daycount({.args = {"01-01-1980"}, .env = {"GTPATH=/tmp", "TZ=UTC"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Tuesday   1-01-1980"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" -2557 "), std::string::npos) << r.out;
 }
 
 TEST(DayCountProgram, ClockOnFirstOfJanuary1980WarnsAndEndsWithZero)
@@ -121,6 +211,11 @@ TEST(DayCountProgram, EveryModeRunsCleanUnderValgrind)
              mode_case{{"/SE:A|B"}, "", "", true, 2},
              mode_case{{}, "", "1980-01-01 10:00:00", true, 0},
              mode_case{{}, "", "", false, 1},
+             mode_case{{"--print"}, "", "", false, 0},
+             mode_case{{"--print", "12-25-1995"}, "", "", false, 0},
+             mode_case{{"--date-of", "3280"}, "", "", false, 0},
+             mode_case{{"--date-of", "x"}, "", "", false, 2},
+             mode_case{{"--bogus"}, "", "", false, 2},
          }) {
         std::vector<std::string> env = {"DAYCOUNT_DRIVE_D=" + drive, "TZ=UTC"};
         if (c.with_gtpath)

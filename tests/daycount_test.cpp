@@ -83,7 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, DayCountDates,
     ::testing::Values(date_case{"12-25-95", "Monday  12-25-1995", "3280", 0},
                       date_case{"1-5-00", "Wednesday   1-05-2000", "4752", 0},
-                      date_case{"12-25-1995", "Wednesday  12-25-2019", "12046", 0},
+                      // Exactly four year digits are the year itself.
+                      date_case{"12-25-1995", "Monday  12-25-1995", "3280", 0},
+                      date_case{"12-25-2019x", "Wednesday  12-25-2019", "12046", 0},
+                      date_case{"1-1-1980", "Tuesday   1-01-1980", "-2557", 0},
+                      date_case{"12-31-2099", "Thursday  12-31-2099", "41272", 0},
+                      date_case{"12-31-1979", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"1-1-2100", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"12-25-0095", "Wednesday  12-25-1996", "3646", 2},
+                      // Year digits that run on past two without being four.
+                      date_case{"12-25-199", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"12-25-19955", "Wednesday  12-25-1996", "3646", 2},
+                      date_case{"12-25-+199", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"1-1-87", "Thursday   1-01-1987", "0", 0},
                       date_case{"12-31-86", "Tuesday  12-31-2086", "36524", 0},
                       date_case{"1-5-97", "Sunday   1-05-1997", "3657", 0},
@@ -229,6 +240,18 @@ TEST_F(DayCount, MissingGtpathEndsWithStatusOne)
     EXPECT_EQ(run({"12-25-95"}), 1);
     EXPECT_EQ(screen_text(), "\nGTPATH Environment Variable Not Set\n");
     EXPECT_EQ(dc_console.shape, dc_cursor_shape::normal);
+    EXPECT_STREQ(sys_reported(),
+                 "daycount: GTPATH is not set or is empty: it must name the host directory\n");
+}
+
+TEST_F(DayCount, EmptyGtpathCountsAsUnset)
+{
+    setenv("GTPATH", "", 1);
+    EXPECT_EQ(run({"12-25-95"}), 1);
+    EXPECT_EQ(screen_text(), "\nGTPATH Environment Variable Not Set\n");
+    EXPECT_EQ(the_day.host_dir, nullptr);
+    EXPECT_STREQ(sys_reported(),
+                 "daycount: GTPATH is not set or is empty: it must name the host directory\n");
 }
 
 TEST_F(DayCount, HostDirectoryIsUpperCaseWithABackslash)
@@ -238,7 +261,7 @@ TEST_F(DayCount, HostDirectoryIsUpperCaseWithABackslash)
         const char* host_dir;
     };
     for (host_case c : {host_case{"/srv/bbs", "/SRV/BBS\\"}, host_case{"c:\\gt\\", "C:\\GT\\"},
-                        host_case{"", "\\"}, host_case{"/srv/bbs/", "/SRV/BBS/\\"}}) {
+                        host_case{"/srv/bbs/", "/SRV/BBS/\\"}}) {
         day_state_reset();
         setenv("GTPATH", c.value, 1);
         resolve_host_dir();
@@ -250,6 +273,32 @@ TEST_F(DayCount, NoMemoryForTheHostDirectoryEndsWithStatusOne)
 {
     mem_set_limit(0);
     EXPECT_EQ(run({}), 1);
+    EXPECT_STREQ(sys_reported(), "daycount: memory exhausted\n");
+}
+
+TEST_F(DayCount, AcceptedDateAndNameSayNothing)
+{
+    for (const char* arg : {"12-25-95", "12-25-1995", "/SE:today", "/I"}) {
+        TearDown();
+        SetUp();
+        script_keys({'1', '\r', '5', '\r', '\r'});
+        EXPECT_EQ(run({arg}), 0) << arg;
+        EXPECT_STREQ(sys_reported(), "") << arg;
+    }
+}
+
+// The clock warning is for a clock that was never set: a refused date on
+// such a clock still warns; 1 January 1980 given as a date does not.
+TEST_F(DayCount, ClockWarningOnlyForTheClocksOwnDate)
+{
+    set_clock(1980, 1, 1);
+    EXPECT_EQ(run({"02-30-96"}), 0);
+    EXPECT_NE(row_text(7).find("Your Computer's Date Is"), std::string::npos);
+    TearDown();
+    SetUp();
+    EXPECT_EQ(run({"01-01-1980"}), 0);
+    EXPECT_EQ(trimmed_window_row(7), "Tuesday   1-01-1980");
+    EXPECT_EQ(trimmed_window_row(10), "-2557");
 }
 
 // The local date decides the day in every zone, also near midnight.

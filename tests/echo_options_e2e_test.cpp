@@ -109,18 +109,20 @@ TEST_F(EchoOptions, AgeOfNoControlFileIsStatusFour)
 TEST_F(EchoOptions, RefusedCommandLinesAreStatusTwo)
 {
     put('C', "F3600123.E01");
+    // A usage error points to --help; a value refused does not.
     struct {
         std::vector<std::string> args;
         const char* message;
+        bool usage = true;
     } const cases[] = {
         {{"--age"}, "option '--age' requires an argument"},
-        {{"--age", "E0/123"}, "invalid echo 'E0/123': expected the form Exx/nnn"},
-        {{"--age", "X01/123"}, "invalid echo 'X01/123': expected the form Exx/nnn"},
-        {{"--age", "E01-123"}, "invalid echo 'E01-123': expected the form Exx/nnn"},
-        {{"--age", "E01/1234"}, "invalid echo 'E01/1234': expected the form Exx/nnn"},
-        {{"--age", "E01/\\23"}, "invalid echo 'E01/\\23': expected the form Exx/nnn"},
-        {{"--age", "E01/1/3"}, "invalid echo 'E01/1/3': expected the form Exx/nnn"},
-        {{"--age", "E01/\x1b[23"}, "invalid echo 'E01/'$'\\033''[23': expected the form Exx/nnn"},
+        {{"--age", "E0/123"}, "invalid echo 'E0/123' (expected the form Exx/nnn)", false},
+        {{"--age", "X01/123"}, "invalid echo 'X01/123' (expected the form Exx/nnn)", false},
+        {{"--age", "E01-123"}, "invalid echo 'E01-123' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/1234"}, "invalid echo 'E01/1234' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/\\23"}, "invalid echo 'E01/\\23' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/1/3"}, "invalid echo 'E01/1/3' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/\x1b[23"}, "invalid echo 'E01/'$'\\033''[23' (expected the form Exx/nnn)", false},
         {{"--age", "E01/123", "extra"}, "extra operand 'extra'"},
         {{"--age", "E01/123", "--verbose=yes"}, "option '--verbose' doesn't allow an argument"},
         {{"--age", "E01/123", "--colour"}, "unrecognized option '--colour'"},
@@ -129,9 +131,9 @@ TEST_F(EchoOptions, RefusedCommandLinesAreStatusTwo)
         {{"--echoes", "--verbose"}, "option '--verbose' goes only with '--age'"},
         {{"--stale", "3"}, "option '--stale' goes only with '--echoes'"},
         {{"--echoes", "--stale"}, "option '--stale' requires an argument"},
-        {{"--echoes", "--stale", "x"}, "invalid number of days 'x'"},
-        {{"--echoes", "--stale", "-1"}, "invalid number of days '-1'"},
-        {{"--echoes", "--stale=1e3"}, "invalid number of days '1e3'"},
+        {{"--echoes", "--stale", "x"}, "invalid number of days 'x' (expected a whole number, 0 or more)", false},
+        {{"--echoes", "--stale", "-1"}, "invalid number of days '-1' (expected a whole number, 0 or more)", false},
+        {{"--echoes", "--stale=1e3"}, "invalid number of days '1e3' (expected a whole number, 0 or more)", false},
         {{"--echoes=all"}, "option '--echoes' doesn't allow an argument"},
         {{"--echoes", "-x"}, "extra operand '-x'"},
     };
@@ -140,7 +142,7 @@ TEST_F(EchoOptions, RefusedCommandLinesAreStatusTwo)
         run_result r = run(each.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, std::string("daycount: ") + each.message + "\n" + try_help);
+        EXPECT_EQ(r.err, std::string("daycount: ") + each.message + "\n" + (each.usage ? try_help : ""));
     }
 }
 
@@ -151,7 +153,7 @@ TEST_F(EchoOptions, ClockOnTheFirstOf1980GivesNoNumber)
         run_result r = run(args, "1980-01-01 12:00:00");
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "daycount: the clock stands on 1 January 1980: set the date and time first\n");
+        EXPECT_EQ(r.err, "daycount: the clock stands on 1 January 1980, so it was never set: set the date and time\n");
     }
 }
 

@@ -1,8 +1,9 @@
 // The built program against hostile first arguments: huge ones, bytes above
 // 127, printf conversions, path climbs and the shortest forms of every mode.
 // Each run must end with its defined status and screen, write nothing, and
-// leave standard error empty (so no sanitizer report under the sanitizer
-// build, where the same test runs that build's binary).
+// leave on standard error only its one message, printable and of bounded
+// length (so no sanitizer report under the sanitizer build, where the same
+// test runs that build's binary).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,8 +95,35 @@ TEST_P(HostileCommandLine, EndsWithItsStatusAndScreen)
 
     ASSERT_LT(r.status, 128) << "ended by signal " << r.status - 128 << "\n" << r.err;
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    // Nothing on standard error: no sanitizer report, no failed write.
-    EXPECT_EQ(r.err, "");
+    // On standard error the run's one message, if it has one: no sanitizer
+    // report, no failed write, no raw byte of the argument.
+    std::string begins, ends;
+    switch (c.screen) {
+    case screen_kind::refused_date:
+        begins = "daycount: invalid date '";
+        ends = " (expected MM-DD-YY or MM-DD-YYYY)\n";
+        break;
+    case screen_kind::refused_name:
+        begins = "daycount: invalid /SE: name '";
+        ends = " (letters, digits and $_#@-.!~ only, at most 29)\n";
+        break;
+    case screen_kind::entry_ended:
+        begins = ends = "daycount: standard input ended before a date was typed\n";
+        break;
+    case screen_kind::echo_not_found: break;
+    }
+    if (begins.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.err.rfind(begins, 0), 0u) << r.err;
+        ASSERT_GE(r.err.size(), ends.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - ends.size()), ends) << r.err;
+        EXPECT_LT(r.err.size(), 400u) << r.err;
+        for (size_t i = 0; i + 1 < r.err.size(); ++i) {
+            auto b = static_cast<unsigned char>(r.err[i]);
+            EXPECT_TRUE(b >= 0x20 && b < 0x7F) << "byte " << int(b) << " at " << i << ": " << r.err;
+        }
+    }
 
     switch (c.screen) {
     case screen_kind::refused_date:

@@ -105,6 +105,51 @@ TEST(ScanDate, Table)
     }
 }
 
+// The date argument: sscanf's three fields, but a year of exactly four
+// digits is read whole and any other year that runs on past two digits is
+// no date.
+TEST(ScanDateArgument, Table)
+{
+    struct argument_case {
+        const char* text;
+        bool date;
+        int month, day, year;
+        bool full_year;
+    };
+    const argument_case cases[] = {
+        {"12-25-95", true, 12, 25, 95, false},
+        {"12-25-1995", true, 12, 25, 1995, true},
+        {"1-5-2000", true, 1, 5, 2000, true},
+        {"12-25-0095", true, 12, 25, 95, true},     // four digits, whatever they say
+        {"12-25-1995x", true, 12, 25, 1995, true},  // what follows is ignored, as after two
+        {"12-25-1995-1", true, 12, 25, 1995, true},
+        {"12-25-95x", true, 12, 25, 95, false},
+        {"12-25- 1995", true, 12, 25, 1995, true},  // blanks before the number, as %2d skips
+        {"12-25-5", true, 12, 25, 5, false},
+        {"12-25--5", true, 12, 25, -5, false},      // a sign with one digit, as %2d reads
+        {"12-25-199", false, 0, 0, 0, false},
+        {"12-25-19955", false, 0, 0, 0, false},
+        {"12-25-+199", false, 0, 0, 0, false},      // "+1" read, then digits
+        {"12-25--1995", false, 0, 0, 0, false},
+        {"12-25-+95", false, 0, 0, 0, false},
+        {"12-25", false, 0, 0, 0, false},
+        {"12/25/1995", false, 0, 0, 0, false},
+        {"", false, 0, 0, 0, false},
+    };
+    for (const auto& each : cases) {
+        int month = 0, day = 0, year = 0;
+        bool full_year = false;
+        bool date = scan_date_argument(each.text, month, day, year, full_year);
+        EXPECT_EQ(date, each.date) << '"' << each.text << '"';
+        if (date && each.date) {
+            EXPECT_EQ(month, each.month) << '"' << each.text << '"';
+            EXPECT_EQ(day, each.day) << '"' << each.text << '"';
+            EXPECT_EQ(year, each.year) << '"' << each.text << '"';
+            EXPECT_EQ(full_year, each.full_year) << '"' << each.text << '"';
+        }
+    }
+}
+
 TEST(ScanNumber, Table)
 {
     struct number_case {

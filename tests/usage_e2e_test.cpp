@@ -51,8 +51,9 @@ TEST_P(UsageHelp, PrintsUsageOnStandardOutputWithoutScreenOrGtpath)
     EXPECT_EQ(run.out.find("GTPATH Environment Variable Not Set"), std::string::npos);
     EXPECT_EQ(run.out.rfind("Usage: daycount ", 0), 0u) << run.out;
     for (const char* mentioned :
-         {"MM-DD-YY", "/I", "/SE[:NAME]", "Exx/nnn", "GTPATH", "TZ", "DAYCOUNT_DRIVE_",
-          "DAYCOUNT_CONSOLE", "NO_COLOR", "Exit status"})
+         {"MM-DD-YY", "MM-DD-YYYY", "/I", "/SE[:NAME]", "Exx/nnn", "--print [DATE]",
+          "--date-of DAY", "GTPATH", "TZ", "DAYCOUNT_DRIVE_", "DAYCOUNT_CONSOLE", "NO_COLOR",
+          "Exit status"})
         EXPECT_NE(run.out.find(mentioned), std::string::npos) << "missing " << mentioned;
     for (const char* status_line : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  128+n "})
         EXPECT_NE(run.out.find(status_line), std::string::npos) << "no status" << status_line;
@@ -65,16 +66,43 @@ TEST_P(UsageHelp, PrintsUsageOnStandardOutputWithoutScreenOrGtpath)
 INSTANTIATE_TEST_SUITE_P(Usage, UsageHelp,
                          ::testing::Values("--help", "-h", "-?", "/?", "--HELP", "-H", "--Help"));
 
-TEST(UsageVersion, PrintsNameAndProjectVersionInAnyCase)
+TEST(UsageVersion, PrintsNameVersionCopyrightAndLicenceInAnyCase)
 {
     std::string version = project_version();
     ASSERT_FALSE(version.empty());
     for (const char* arg : {"--version", "--VERSION"}) {
         run_result run = run_with({arg, "12-25-95"}, {"DAYCOUNT_CONSOLE=ansi"});
         EXPECT_EQ(run.status, 0) << arg;
-        EXPECT_EQ(run.out, "daycount " + version + "\n") << arg;
+        EXPECT_EQ(run.out, "daycount " + version +
+                               "\n"
+                               "Copyright (C) 2026 daycount developers\n"
+                               "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                               "This is free software: you are free to change and redistribute it.\n"
+                               "There is NO WARRANTY, to the extent permitted by law.\n")
+            << arg;
         EXPECT_EQ(run.err, "") << arg;
     }
+}
+
+TEST(UsageManualPage, CarriesTheProjectVersionAndTheUsualSectionOrder)
+{
+    std::ifstream in(std::string(TESTS_SOURCE_DIR) + "/../docs/daycount.1");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string page = text.str();
+    EXPECT_NE(page.find("\n.TH DAYCOUNT 1 "), std::string::npos);
+    std::smatch th;
+    ASSERT_TRUE(std::regex_search(page, th, std::regex(R"re(\n\.TH DAYCOUNT 1 (\S+) "daycount ([0-9.]+)")re")));
+    EXPECT_TRUE(std::regex_match(th[1].str(), std::regex(R"(\d{4}-\d{2}-\d{2})"))) << th[1];
+    EXPECT_EQ(th[2].str(), project_version());
+    std::vector<std::string> sections;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(".SH ", 0) == 0)
+            sections.push_back(line.substr(4));
+    EXPECT_EQ(sections, (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS",
+                                                  "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES",
+                                                  "SEE ALSO"}));
 }
 
 TEST(UsageLookAlikes, AreReadAsDatesAndRefused)
@@ -123,7 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         usage_error_case{{"--help=x"}, "option '--help' doesn't allow an argument"},
         usage_error_case{{"--VERSION=1"}, "option '--version' doesn't allow an argument"},
         // An unknown option after a known one is found before it acts.
-        usage_error_case{{"--bogus", "--help"}, "unrecognized option '--bogus'"}));
+        usage_error_case{{"--bogus", "--help"}, "unrecognized option '--bogus'"},
+        usage_error_case{{"--print", "--bogus"}, "unrecognized option '--bogus'"},
+        usage_error_case{{"--date-of"}, "option '--date-of' requires an argument"},
+        usage_error_case{{"--print", "12-25-95", "x"}, "extra operand 'x'"},
+        usage_error_case{{"--print=12-25-95", "12-26-95"}, "extra operand '12-26-95'"},
+        usage_error_case{{"--date-of", "5", "6"}, "extra operand '6'"},
+        usage_error_case{{"--print", "--date-of", "5"},
+                         "options '--print' and '--date-of' cannot be used together"}));
 
 TEST(UsageHelp, WinsOverWhatFollowsIt)
 {
@@ -138,10 +173,12 @@ TEST(UsageHelp, WinsOverWhatFollowsIt)
 
 TEST(UsageWriteFailure, GivesStatusOne)
 {
-    // /dev/full takes no bytes: the text is lost, and the status says so.
+    // /dev/full takes no bytes: the text is lost, and the status and a
+    // message say so.
     for (const char* arg : {"--help", "--version"}) {
         run_result run = run_with({arg}, {}, {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"});
         EXPECT_EQ(run.status, 1) << arg;
+        EXPECT_EQ(run.err, "daycount: write error: No space left on device\n") << arg;
     }
 }
 

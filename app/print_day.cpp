@@ -1,0 +1,66 @@
+// The options for scripts: --print [DATE], the netmail day of today or of a
+// date, and --date-of DAY, the calendar date of a netmail day.  They read
+// the clock and its zone as the windows do and print one line on standard
+// output; a refused date or day, or a clock that was never set, prints
+// nothing there, so a script never reads a wrong day as a right one.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/day_state.h"
+
+namespace {
+
+// The netmail days of the dates the date service takes: 1980 to 2099.
+int32_t first_day() { return static_cast<int32_t>(dc_days_from_civil(1980, 1, 1) - days_1970_to_1987); }
+int32_t last_day() { return static_cast<int32_t>(dc_days_from_civil(2099, 12, 31) - days_1970_to_1987); }
+
+// A whole decimal number, with an optional sign and nothing around it.  One
+// too large for a long reads as the largest, which no range holds.
+bool read_whole_number(const char* text, long& number)
+{
+    const char* digits = text + (*text == '-' || *text == '+');
+    if (*digits < '0' || *digits > '9')
+        return false;
+    char* end = nullptr;
+    number = std::strtol(text, &end, 10);
+    return *end == '\0';
+}
+
+}  // namespace
+
+int print_day(const dc_command_options& options)
+{
+    const char* date = dc_option_value(options, "--print");
+    if (date && !put_date_argument_on_clock(date))
+        return exit_bad_command_line;
+    const local_time& now = sys_local_time(sys_time());
+    if (!date && clock_never_set(now)) {
+        report_failure("the clock stands on 1 January 1980, so it was never set: "
+                       "set the date and time");
+        return 1;
+    }
+    std::printf("%ld\n", static_cast<long>(netmail_day_of(now)));
+    return finish_standard_output();
+}
+
+int print_date_of(const dc_command_options& options)
+{
+    const char* text = dc_option_value(options, "--date-of");
+    long day = 0;
+    if (!read_whole_number(text, day)) {
+        report_failure("invalid netmail day %s (expected a whole number)", quoted(text).text);
+        return exit_bad_command_line;
+    }
+    if (day < first_day() || day > last_day()) {
+        report_failure("netmail day %s is out of range (%ld to %ld)", quoted(text).text,
+                       static_cast<long>(first_day()), static_cast<long>(last_day()));
+        return exit_bad_command_line;
+    }
+    int64_t since_1970 = day + days_1970_to_1987;
+    int year = 0, month = 0, day_of_month = 0;
+    dc_civil_from_days(since_1970, year, month, day_of_month);
+    // 1 January 1970 was a Thursday.
+    std::printf("%04d-%02d-%02d %s\n", year, month, day_of_month,
+                weekday_names[(since_1970 + 4) % 7]);
+    return finish_standard_output();
+}
