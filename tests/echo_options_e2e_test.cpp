@@ -256,4 +256,13 @@ TEST_F(EchoOptions, NoControlFileAnywhereIsStatusFour)
     EXPECT_EQ(r.err, "daycount: no echo control file in \\MAILIN\\ on the current drive, C:, D: or E:\n");
 }
 
+TEST(EchoOptionsHelp, UsageNamesTheOptionsAndTheNothingFoundStatus)
+{
+    run_result r = run_daycount({.args = {"--help"}});
+    EXPECT_EQ(r.status, 0);
+    for (const char* mentioned : {"--age Exx/nnn [--verbose]", "--echoes [--stale DAYS]", "\n  --age Exx/nnn ",
+                                  "\n  --echoes ", "\n  --stale DAYS ", "\n  4      --age, --echoes: "})
+        EXPECT_NE(r.out.find(mentioned), std::string::npos) << "missing " << mentioned;
+}
+
 }  // namespace
