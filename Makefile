@@ -6,30 +6,42 @@ PREFIX ?= /usr/local
 
 .PHONY: all run test test-release test-asan debug bench fuzz demo package install clean
 
-all: build/release/daycount
+# Everything of the release build: the program, the kit, its examples and,
+# where GoogleTest is found, the tests.
+all: build/release/CMakeCache.txt
+	cmake --build build/release -j $(JOBS)
 
 build/release/CMakeCache.txt:
 	cmake --preset release
 
-build/release/daycount: build/release/CMakeCache.txt FORCE
-	cmake --build build/release -j $(JOBS)
-
-# Runs daycount in this terminal; GTPATH points at a scratch directory unless set.
-run: build/release/daycount
+# Builds the program alone, then runs it in this terminal; GTPATH points at a
+# scratch directory unless set.
+run: build/release/CMakeCache.txt
+	cmake --build build/release -j $(JOBS) --target daycount
 	@mkdir -p $(SCRATCH)
 	@GTPATH="$${GTPATH:-$(SCRATCH)}" ./build/release/daycount $(ARGS)
 
 test: test-release test-asan
 
-test-release: build/release/daycount
-	ctest --test-dir build/release --output-on-failure -j $(JOBS)
+# The tests need GoogleTest: configuring again finds one installed since.
+need_tests = @test -f $(1)/tests/CTestTestfile.cmake || { \
+	echo "make test: GoogleTest was not found, so the tests were not built" \
+	     "(on Debian: apt-get install libgtest-dev)" >&2; exit 1; }
+
+test-release: build/release/CMakeCache.txt
+	cmake build/release >/dev/null
+	cmake --build build/release -j $(JOBS)
+	$(call need_tests,build/release)
+	ctest --test-dir build/release --output-on-failure --no-tests=error -j $(JOBS)
 
 build/asan/CMakeCache.txt:
 	cmake --preset asan
 
 test-asan: build/asan/CMakeCache.txt
+	cmake build/asan >/dev/null
 	cmake --build build/asan -j $(JOBS)
-	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	$(call need_tests,build/asan)
+	ctest --test-dir build/asan --output-on-failure --no-tests=error -j $(JOBS)
 
 debug:
 	cmake --preset debug && cmake --build build/debug -j $(JOBS)
@@ -38,12 +50,17 @@ debug:
 demo: build/release/CMakeCache.txt
 	cmake --build build/release --target kit_demo && ./build/release/examples/kit_demo
 
-# Installs the release build: bin/daycount and share/man/man1/daycount.1.
-install: build/release/daycount
-	cmake --install build/release --prefix $(PREFIX)
+# Installs the release build, stripped: bin/daycount, its manual page, and
+# the window kit (headers in include/daycount/, the libraries, the CMake
+# package and daycount-winkit.pc).
+install: build/release/CMakeCache.txt
+	cmake --build build/release -j $(JOBS) --target daycount daycount_winkit daycount_platform
+	cmake --install build/release --prefix $(PREFIX) --strip
 
-# A Debian package: build/release/daycount_<version>_<arch>.deb.
-package: build/release/daycount
+# A Debian package of the program: build/release/daycount_<version>_<arch>.deb.
+package: build/release/CMakeCache.txt
+	cmake --build build/release -j $(JOBS) --target daycount
+	rm -f build/release/daycount_*.deb
 	cd build/release && cpack -G DEB
 
 # Builds daycount and the benchmarks in build/bench, runs kit_bench (the kit
@@ -67,4 +84,3 @@ fuzz:
 clean:
 	rm -rf build
 
-FORCE:

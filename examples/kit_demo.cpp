@@ -2,8 +2,10 @@
 // terminal, with a pause after each step (or a key press with --keys).  The
 // bottom row says what the step did.
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/console_render.h"
+#include "platform/cp437_text.h"
 #include "platform/system.h"
 #include "winkit/text_window.h"
 
@@ -27,7 +29,7 @@ void step(const char* caption)
 void window_steps()
 {
     text_window win{};
-    if (win_create(win, 25, 5, 56, 11, 1, 15, 2, 3) != 0) {
+    if (win_create(win, 25, 5, 56, 11, 1, 15, win_frame_double, win_shadow_grey) != 0) {
         step("win_create failed: no memory");
         return;
     }
@@ -39,9 +41,14 @@ void window_steps()
     win_show(win);
     step("win_create, win_puts and win_printf compose off screen; win_show puts it up");
 
+    char line[64];
+    cp437_from_utf8(line, sizeof line, "UTF-8: caf\u00e9 \u00bd\u00b0 \u2665\u2666\u2663\u2660");
+    win_puts(win, place_centre, 3, 1, 10, line);
+    step("cp437_from_utf8: a program's UTF-8 text as the writers' CP437");
+
     win_puts_plain(win, place_left_fill, 3, 1, 10, "plain: //W shows its slashes");
     step("win_puts_plain: slashes are ordinary characters");
-    win_puts_shaded(win, place_right, 3, -1, -1, "\xff\xff\xff\xff\xff");
+    win_puts_shaded(win, place_right, 3, win_keep_colour, win_keep_colour, "\xff\xff\xff\xff\xff");
     step("win_puts_shaded: byte 255 becomes a yellow light-shade cell");
 
     win_recolor(win, 3, 14);
@@ -52,14 +59,15 @@ void window_steps()
     step("win_fill: the interior filled with a character");
     win_clear(win);
     step("win_clear: the interior blanked, colours kept");
-    for (int16_t corner = 1; corner <= 4; ++corner)
+    for (int16_t corner : {win_corner_top_left, win_corner_top_right, win_corner_bottom_left,
+                           win_corner_bottom_right})
         win_put_corner(win, corner, '*');
     step("win_put_corner: a character in each body corner");
 
     for (int16_t row = 1; row <= 5; ++row)
         win_printf(win, place_left, row, 3, 15, "line %d", row);
     step("five lines written");
-    win_scroll_up(win, 1);
+    win_scroll_up(win, win_scroll_upward);
     step("win_scroll_up: the interior moved up one row");
 
     win_move(win, 44, 14);
@@ -73,16 +81,16 @@ void window_steps()
 
 void screen_steps()
 {
-    scr_snapshot(1);
-    step("scr_snapshot(1): the whole screen saved");
+    scr_snapshot(scr_snapshot_save);
+    step("scr_snapshot(scr_snapshot_save): the whole screen saved");
 
-    scr_puts(3, 2, -1, 14, "scr_puts: //Wwhite, //Rred, //Ggreen, ///Wone slash");
+    scr_puts(3, 2, win_keep_colour, 14, "scr_puts: //Wwhite, //Rred, //Ggreen, ///Wone slash");
     scr_puts_plain(3, 3, 1, 15, "scr_puts_plain: //W as typed");
     scr_printf(3, 4, 0, 11, "scr_printf: %d %s", 42, "//Ycoloured value");
     scr_printf_plain(3, 5, 0, 11, "scr_printf_plain: %s", "//Y stays");
     step("the direct screen writers");
 
-    scr_box(10, 12, 49, 20, 4, 15, 1, 8);
+    scr_box(10, 12, 49, 20, 4, 15, scr_box_single, 8);
     step("scr_box: a framed box with a shadow, left as the console window");
     con_goto(1, 2);
     scr_center("scr_center: centred in the box");
@@ -90,8 +98,8 @@ void screen_steps()
     step("the centred lines");
 
     con_window(1, 1, 80, 25);
-    scr_snapshot(2);
-    step("scr_snapshot(2): the saved screen put back");
+    scr_snapshot(scr_snapshot_restore);
+    step("scr_snapshot(scr_snapshot_restore): the saved screen put back");
 }
 
 }  // namespace
@@ -103,7 +111,7 @@ int main(int argc, char** argv)
             wait_for_keys = true;
 
     con_open(con_choose_renderer());
-    con_cursor(0);
+    con_cursor(con_cursor_hidden);
     con_set_bg(0);
     con_set_fg(7);
     con_clear();
@@ -111,7 +119,7 @@ int main(int argc, char** argv)
     window_steps();
     screen_steps();
 
-    con_cursor(2);
+    con_cursor(con_cursor_normal);
     con_goto(1, 24);
     sys_exit(0);
 }

@@ -1,5 +1,6 @@
 // Where the console's picture goes.  The model (console.h) calls these at its
-// flush points; the program opens a renderer once at start-up.
+// flush points; the program opens a renderer once at start-up, as
+// con_open(con_choose_renderer()), and sys_exit makes the final flush.
 #pragma once
 
 #include <cstdint>

@@ -32,8 +32,11 @@ int64_t sys_time();
 // The reverse of sys_time; every call refills the same record.
 local_time& sys_local_time(int64_t t);
 
+// The local date of the clock, into `date`.
 void sys_get_date(sys_date& date);
-// Refuses (silently) a year outside 1980-2099 or an impossible day or month.
+// Sets the date for this process alone (later clock readings see it, at the
+// current time of day; the host's clock is never touched).  Refuses
+// (silently) a year outside 1980-2099 or an impossible day or month.
 void sys_set_date(const sys_date& date);
 
 
@@ -128,12 +131,18 @@ void files_close_all();
 
 // ---- environment, heap, exit ---------------------------------------------
 
+// The value of environment variable `name`, or nullptr when it is not set.
 const char* sys_getenv(const char* name);
 
+// `size` bytes from the heap, or nullptr when there is no room.
 void* mem_alloc(uint16_t size);
+// mem_alloc for a 32-bit size.
 void* mem_alloc_far(uint32_t size);
+// Returns a block of either to the heap; nullptr is ignored.
 void mem_free(void* block);
 
+// Registers `routine` to run at the end of the run (sys_exit, or main
+// returning through sys_end_run), last registered first.
 using dc_exit_routine = void (*)();
 void sys_at_exit(dc_exit_routine routine);
 // Runs the exit routines (last registered first), closes open files, makes
