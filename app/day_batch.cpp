@@ -1,12 +1,15 @@
 // The day-variable batch file SETQUORB.BAT in the host directory: line 1 runs
 // this program again with the same /SE: name, line 2 sets the variable to
 // the netmail day.  The file refreshes itself when run, so line 1's form
-// must never change.
+// must never change.  A file that cannot be written is reported in one line
+// that names it, quoted, and says why.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "app/day_state.h"
+#include "platform/dos_path.h"
+#include "platform/quote.h"
 #include "platform/system.h"
 
 namespace {
@@ -15,6 +18,40 @@ bool allowed_in_name(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            std::strchr("$_#@-.!~", c) != nullptr;
+}
+
+// The line for a batch file that could not be written: the file as a host
+// path, as far as it resolves (else the directory as given), and the reason;
+// every outside byte quoted.  The report keeps no more than a line's room.
+void report_failure(const char* directory, const dc_path_buffer& path, int error)
+{
+    constexpr size_t room = 512;
+    char file[room], place[room], name[room], line[3 * room];
+    if (path.too_long()) {
+        std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", quote_text(file, room, directory),
+                      file_error_text(error));
+        sys_report(line);
+        return;
+    }
+    dos_resolved where = dos_resolve(path.view(), dos_lookup::create);
+    quote_text(file, room, where.host.c_str());
+    if (error == dc_error_ambiguous_name && where.error == error) {
+        // Which name, in which directory (views cut by hand: substr would
+        // bring in the C++ run-time's exceptions).
+        std::string_view host = where.host.view();
+        std::string_view rest(host.data() + where.resolved_length, host.size() - where.resolved_length);
+        if (!rest.empty() && rest[0] == '/')
+            rest.remove_prefix(1);
+        size_t end = rest.find('/');
+        dc_path_buffer in(std::string_view(host.data(), where.resolved_length));
+        dc_path_buffer component(std::string_view(rest.data(), end == std::string_view::npos ? rest.size() : end));
+        std::snprintf(line, sizeof line, "daycount: cannot write %s: more than one name in %s matches %s ignoring case",
+                      file, quote_text(place, room, in.empty() ? "/" : in.c_str()),
+                      quote_text(name, room, component.c_str()));
+    } else {
+        std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", file, file_error_text(error));
+    }
+    sys_report(line);
 }
 
 }  // namespace
@@ -37,7 +74,12 @@ int write_day_batch(const char* program_path, const char* variable_name)
     if (program.name.empty() && program.extension.empty())
         program.name = "daycount";
 
-    dc_path_buffer path(the_day.host_dir ? the_day.host_dir : "");
+    // GTPATH as written: its upper-case form never chooses a directory over
+    // the one the user named.
+    const char* directory = the_day.host_dir_as_written ? the_day.host_dir_as_written
+                            : the_day.host_dir          ? the_day.host_dir
+                                                        : "";
+    dc_path_buffer path(directory);
     int error = ENAMETOOLONG;
     if (!path.append("SETQUORB.BAT").too_long()) {
         dc_text_file* file = file_create(path.c_str());
@@ -52,13 +94,6 @@ int write_day_batch(const char* program_path, const char* variable_name)
             return 0;
         error = errno;
     }
-    char line[PATH_MAX + 128];
-    if (path.too_long())
-        std::snprintf(line, sizeof line, "daycount: cannot write %sSETQUORB.BAT: %s", the_day.host_dir,
-                      std::strerror(error));
-    else
-        std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", sys_host_path(path.c_str()).c_str(),
-                      std::strerror(error));
-    sys_report(line);
+    report_failure(directory, path, error);
     return exit_batch_not_written;
 }

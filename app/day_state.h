@@ -11,6 +11,8 @@ struct day_state {
     sys_date saved_date;
     local_time* local_now;
     char* host_dir;  // GTPATH, upper case, ending in a backslash
+    char* host_dir_as_written;  // the same in GTPATH's own case (in host_dir's
+                                // block): the file lookups go by it
     bool date_refused;  // the date service refused a given or typed date
 };
 
@@ -75,9 +77,10 @@ bool put_date_argument_on_clock(const char* text);
 // never set starts.
 bool clock_never_set(const local_time& t);
 int check_echo_age(const char* argument);
-// Writes SETQUORB.BAT into host_dir with netmail_day; argument 0 null or
-// empty names the program "daycount".  Returns 0, or exit_batch_not_written
-// after reporting (sys_report) one line that names the file and the reason.
+// Writes SETQUORB.BAT into the host directory (host_dir_as_written, else
+// host_dir) with netmail_day; argument 0 null or empty names the program
+// "daycount".  Returns 0, or exit_batch_not_written after reporting
+// (sys_report) one line that names the file and the reason.
 int write_day_batch(const char* program_path, const char* variable_name);
 // Whether a /SE: variable name may go into the batch file: 1 to 29
 // characters, letters, digits and $ _ # @ - . ! ~ only.

@@ -149,7 +149,8 @@ void resolve_host_dir()
     }
     size_t length = std::strlen(value);
     bool has_backslash = value[length - 1] == '\\';
-    auto* dir = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(length + 2)));
+    // Room for the form written too, which the lookups go by.
+    auto* dir = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(2 * (length + 2))));
     if (!dir) {
         con_printf("\n\rNot Enough Memory\n\r");
         report_failure("memory exhausted");
@@ -159,6 +160,7 @@ void resolve_host_dir()
     if (!has_backslash)
         dir[length++] = '\\';
     dir[length] = '\0';
+    the_day.host_dir_as_written = static_cast<char*>(std::memcpy(dir + length + 1, dir, length + 1));
     to_upper(dir);
     the_day.host_dir = dir;
 }

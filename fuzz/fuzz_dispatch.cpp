@@ -41,11 +41,6 @@
 #include "winkit/test_hooks.h"
 #include "winkit/text_window.h"
 
-// The run can end inside the utility (sys_exit from date entry or from a
-// refused name), dropping window buffers that the process would give back
-// at its end; the heap check below covers what leak detection would.
-extern "C" int __lsan_is_turned_off() { return 1; }
-
 namespace {
 
 struct exit_called {

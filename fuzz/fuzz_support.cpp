@@ -173,8 +173,8 @@ drive_map make_drive_map(const std::string& root)
     const std::string c = root + "/c", d = root + "/d", e = root + "/e";
     for (const auto& dir : {c, d, e})
         make_directory(dir);
-    // Drive C: two directories equal but for case (the byte-order first,
-    // "MAILIN", is the one a lookup takes), a nested tree.
+    // Drive C: two directories equal but for case (a lookup takes the one
+    // named exactly; any other case of the name is ambiguous), a nested tree.
     make_directory(c + "/MAILIN");
     make_directory(c + "/mailin");
     make_directory(c + "/MAILIN/Sub");

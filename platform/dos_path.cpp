@@ -64,9 +64,10 @@ bool next_component(std::string_view& rest, std::string_view& component)
 }
 
 // The entry of host directory `path` that stands for `name`, added to
-// `path`: an exact match, else the first in byte order of the entries that
-// match ignoring case.  0, else an errno value with `path` as it was
-// (ENOENT when nothing matches).
+// `path`: the entry of exactly that name, else the one entry that matches
+// it ignoring case.  0, else an errno value (ENOENT when nothing matches)
+// or dc_error_ambiguous_name (several match ignoring case, none exactly),
+// with `path` as it was.
 int find_entry(dc_path_buffer& path, std::string_view name)
 {
     const size_t directory_length = path.size();
@@ -83,20 +84,21 @@ int find_entry(dc_path_buffer& path, std::string_view name)
     DIR* listing = opendir(path.c_str());
     if (!listing)
         return errno;
-    char best[NAME_MAX + 1];
-    std::string_view found;
+    char found[NAME_MAX + 1];
+    int matches = 0;
     while (const dirent* entry = readdir(listing)) {
         std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == ".." || candidate.size() >= sizeof best)
+        if (candidate == "." || candidate == ".." || !dos_same_ignoring_case(candidate, name))
             continue;
-        if (dos_same_ignoring_case(candidate, name) && (found.empty() || candidate < found)) {
-            std::memcpy(best, candidate.data(), candidate.size());
-            found = {best, candidate.size()};
-        }
+        if (++matches > 1)
+            break;
+        std::memcpy(found, candidate.data(), candidate.size() + 1);
     }
     closedir(listing);
-    if (found.empty())
+    if (matches == 0)
         return ENOENT;
+    if (matches > 1)
+        return dc_error_ambiguous_name;
     path.join(found);
     return 0;
 }
@@ -231,6 +233,7 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
         }
         if (error) {
             // For messages: the rest as given.
+            result.resolved_length = at.size();
             at.join(component);
             while (next_component(rest, component))
                 at.join(component);

@@ -12,8 +12,10 @@
 //   - `X:NAME` (drive, no separator) starts at the working directory when
 //     drive X holds it, else at X's root.
 //   - `..` never climbs above the drive's directory (`/` for host paths).
-//   - Each component is looked up ignoring case: an exact match first, else
-//     of the entries that match ignoring case the first in byte order.
+//   - Each component is looked up ignoring case: the entry of exactly the
+//     name given first, else the one entry that matches it ignoring case.
+//     Where several match ignoring case and none exactly, the lookup fails
+//     with dc_error_ambiguous_name: which one was meant cannot be told.
 #pragma once
 
 #include <string_view>
@@ -38,8 +40,10 @@ enum class dos_lookup {
 
 struct dos_resolved {
     bool ok = false;
-    int error = 0;     // errno value when not ok
+    int error = 0;  // when not ok: an errno value or dc_error_ambiguous_name
     dc_path_buffer host;  // the host path; when not ok, as far as it resolved
-                       // followed by the rest as given (for messages)
+                          // followed by the rest as given (for messages)
+    size_t resolved_length = 0;  // when a component failed: the bytes of
+                                 // `host` before it (its directory)
 };
 dos_resolved dos_resolve(std::string_view path, dos_lookup lookup);

@@ -1,30 +1,41 @@
-// Text files written safely: a temporary file beside the target, renamed
-// over it when everything has been written and synced; the old file is
-// untouched by any failure.  Line feeds are written as CR LF.
+// Text files written safely, in a directory others may share: the file is
+// only ever a regular file, found without following a foreign symbolic link
+// and checked on its descriptor; the new bytes go to a temporary beside it
+// that is renamed over it once written and synced, or, where the directory
+// takes no new file, over the old bytes, which are put back when the new
+// ones cannot all be written.  A failure leaves the old file as it was, and
+// no temporary outlives its run.  Line feeds are written as CR LF.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/dos_path.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 
 struct dc_text_file {
     dc_text_file* next_open = nullptr;
     int fd = -1;
-    dc_path_buffer target;     // the file that is replaced or rewritten
-    dc_path_buffer temporary;  // empty when the target is rewritten in place
-    bool regular = true;    // false for a device or pipe written in place
+    int directory = -1;           // the directory holding the file
+    char name[NAME_MAX + 1];      // the file's entry in it
+    char temporary[NAME_MAX + 1];  // the named temporary's entry, or empty
+    bool unnamed = false;         // an O_TMPFILE, named only at close
+    bool in_place = false;        // the old file itself, rewritten at close
+    off_t old_size = 0;           // in place: the old file's size
     char* pending = nullptr;  // bytes not yet written (malloc'd)
     size_t pending_size = 0;
     size_t pending_capacity = 0;
-    off_t written = 0;
     int error = 0;  // the first failure, an errno value
 };
 
@@ -34,71 +45,291 @@ namespace {
 // place is written only at close, so abandoning it leaves the old file.
 constexpr size_t flush_size = 64 * 1024;
 constexpr int most_links = 40;
+// Of the file's name, the temporary's keeps this much.
+constexpr size_t temporary_stem = 64;
 
 dc_text_file* open_files = nullptr;
 unsigned temporary_count = 0;
+bool unnamed_allowed = true;
 
-// The directory part of a host path ("." when it has none).
-std::string_view directory_of(const dc_path_buffer& path)
+// ---- signals --------------------------------------------------------------
+
+// An ending signal waits only while calls run that must not be torn apart;
+// none of them waits on anyone else.
+sigset_t signals_before;
+
+void hold_ending_signals()
 {
-    size_t slash = path.view().rfind('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    return slash == 0 ? "/" : std::string_view(path.c_str(), slash);
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    sigprocmask(SIG_BLOCK, &ending, &signals_before);
 }
 
-std::string_view base_of(const dc_path_buffer& path)
+void release_ending_signals() { sigprocmask(SIG_SETMASK, &signals_before, nullptr); }
+
+// While any file is open SIGXFSZ is ignored: a write beyond the file-size
+// limit fails with EFBIG, and the failure is handled, not the process ended
+// half way through the file.
+int files_open = 0;
+struct sigaction file_size_before;
+
+void file_opened()
 {
-    size_t slash = path.view().rfind('/');
-    return slash == std::string_view::npos ? path.view() : std::string_view(path.c_str() + slash + 1);
+    if (files_open++ > 0)
+        return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &file_size_before);
 }
 
-// The file that writing `path` really changes: the end of its chain of
-// symbolic links (which need not exist yet).  0, else an errno value.
-int follow_links(const dc_path_buffer& path, dc_path_buffer& target)
+void file_ended()
 {
-    target = path;
-    for (int hops = 0; hops < most_links; ++hops) {
-        struct stat info;
-        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+    if (--files_open == 0)
+        sigaction(SIGXFSZ, &file_size_before, nullptr);
+}
+
+// ---- finding the file -----------------------------------------------------
+
+int fail_with(int error)
+{
+    errno = error;
+    return -1;
+}
+
+// A directory to work in: readable where we may (for the list of stale
+// temporaries and the sync), else held only as a place.
+int open_directory(int at, const char* path)
+{
+    int fd = openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+// What stands at `name` in `directory`, looked at without opening it: 0 and
+// its status, ENOENT when nothing does, else an errno value.  An O_PATH
+// descriptor opens nothing (no FIFO waits, no device is touched) and needs
+// no permission on the entry; the status is that of what it holds.
+int look_at(int directory, const char* name, int& held, struct stat& info)
+{
+    held = openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return errno;
+    if (fstat(held, &info) != 0) {
+        int error = errno;
+        close(held);
+        held = -1;
+        return error;
+    }
+    return 0;
+}
+
+// The place of the file that writing `name` in `directory` changes: the end
+// of its chain of symbolic links, each followed only when its owner is the
+// user or the owner of the directory holding it.  On success `directory`
+// and `name` are that place (the descriptor replaced, the old one closed),
+// `exists` tells whether something stands there and `old` is its status.
+// 0, else an errno value or one of the file services' own.
+int find_place(int& directory, char (&name)[NAME_MAX + 1], bool& exists, struct stat& old)
+{
+    for (int hops = 0; hops <= most_links; ++hops) {
+        int held;
+        int error = look_at(directory, name, held, old);
+        exists = error == 0;
+        if (error == ENOENT)
             return 0;
-        char link[PATH_MAX];
-        ssize_t length = readlink(target.c_str(), link, sizeof link);
-        if (length < 0)
-            return errno;
-        if (static_cast<size_t>(length) == sizeof link)
-            return ENAMETOOLONG;
-        std::string_view text(link, static_cast<size_t>(length));
-        if (!text.empty() && text[0] == '/') {
-            target = dc_path_buffer(text);
-        } else {
-            dc_path_buffer beside(directory_of(target));
-            target = beside.join(text);
+        if (error)
+            return error;
+        if (!S_ISLNK(old.st_mode)) {
+            close(held);
+            return 0;
         }
-        if (target.too_long())
+        // Owner and target both read from the link held, not from its name.
+        struct stat holder;
+        char target[PATH_MAX];
+        ssize_t length = -1;
+        if (fstat(directory, &holder) != 0) {
+            error = errno;
+        } else if (old.st_uid != geteuid() && old.st_uid != holder.st_uid) {
+            error = dc_error_foreign_link;
+        } else {
+            length = readlinkat(held, "", target, sizeof target);
+            if (length < 0)
+                error = errno;
+            else if (static_cast<size_t>(length) == sizeof target)
+                error = ENAMETOOLONG;
+        }
+        close(held);
+        if (error)
+            return error;
+        target[length] = '\0';
+        char* slash = std::strrchr(target, '/');
+        const char* base = slash ? slash + 1 : target;
+        if (!*base || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
+            return EISDIR;  // the link names a directory
+        if (std::strlen(base) > NAME_MAX)
             return ENAMETOOLONG;
+        if (slash) {
+            // The target's directory, relative to the link's.
+            if (slash == target)
+                slash[1] = '\0';
+            else
+                *slash = '\0';
+            int next = open_directory(directory, target);
+            if (next < 0)
+                return errno;
+            close(directory);
+            directory = next;
+        }
+        std::memmove(name, base, std::strlen(base) + 1);
     }
     return ELOOP;
 }
 
-int create_temporary(const dc_path_buffer& target, dc_path_buffer& temporary)
+// ---- temporaries ----------------------------------------------------------
+
+// ".NAME." and at most temporary_stem bytes of the name: what every
+// temporary of the file begins with.
+void temporary_prefix(const char* name, char (&prefix)[temporary_stem + 3])
 {
-    dc_path_buffer stem(directory_of(target));
-    std::string_view base = base_of(target);
-    stem.append("/.").append({base.data(), base.size() < 64 ? base.size() : 64}).append(".");
+    std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(temporary_stem), name);
+}
+
+void temporary_name(const char* name, char (&temporary)[NAME_MAX + 1])
+{
+    char prefix[temporary_stem + 3];
+    temporary_prefix(name, prefix);
+    std::snprintf(temporary, sizeof temporary, "%s%ld-%u", prefix, static_cast<long>(getpid()),
+                  ++temporary_count);
+}
+
+// Whether `entry` has the form of a temporary of the file: its prefix, then
+// digits, '-', digits.
+bool is_temporary_of(const char* entry, const char* prefix)
+{
+    size_t length = std::strlen(prefix);
+    if (std::strncmp(entry, prefix, length) != 0)
+        return false;
+    const char* rest = entry + length;
+    size_t pid_digits = std::strspn(rest, "0123456789");
+    if (pid_digits == 0 || rest[pid_digits] != '-')
+        return false;
+    rest += pid_digits + 1;
+    size_t count_digits = std::strspn(rest, "0123456789");
+    return count_digits > 0 && rest[count_digits] == '\0';
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `name` in `directory` is still the file open as `fd`.
+bool still_named(int directory, const char* name, int fd)
+{
+    struct stat named, open;
+    return fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open) == 0 &&
+           same_file(named, open);
+}
+
+// Removes the file's temporaries that no run holds: those left by a run
+// that ended before it could remove them (SIGKILL, a crash, a power cut).
+// A run holds its temporary with flock for as long as it lives, and the
+// lock goes with the process, whatever its pid namespace or host.
+void remove_stale_temporaries(int directory, const char* name)
+{
+    int listing_fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing_fd < 0)
+        return;
+    DIR* listing = fdopendir(listing_fd);
+    if (!listing) {
+        close(listing_fd);
+        return;
+    }
+    char prefix[temporary_stem + 3];
+    temporary_prefix(name, prefix);
+    while (const dirent* entry = readdir(listing)) {
+        if (!is_temporary_of(entry->d_name, prefix))
+            continue;
+        // Any access will do for flock; a temporary given the mode of a
+        // write-only file opens only for writing.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = openat(directory, entry->d_name, O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES)
+            fd = openat(directory, entry->d_name, O_WRONLY | flags);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        // Taken only when it is a regular file no one holds, and the name
+        // still stands for the file locked.
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            still_named(directory, entry->d_name, fd))
+            unlinkat(directory, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(listing);
+}
+
+// Whether an O_TMPFILE can later be given a name: through /proc/self/fd,
+// or AT_EMPTY_PATH (which needs CAP_DAC_READ_SEARCH).
+bool can_name_unnamed() { return access("/proc/self/fd", X_OK) == 0; }
+
+// An unnamed temporary in `directory`, held with flock so that the name it
+// gets at close is held too; -1 where the file system has none.
+int create_unnamed(int directory)
+{
+    if (!unnamed_allowed || !can_name_unnamed())
+        return fail_with(EOPNOTSUPP);
+    int fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        flock(fd, LOCK_EX | LOCK_NB);  // a new file: nobody else can hold it
+    return fd;
+}
+
+// A named temporary, locked before it is used.  Another run may take an
+// unlocked one for stale in the moment between its creation and the lock:
+// then a new one is made.
+int create_named(int directory, const char* name, char (&temporary)[NAME_MAX + 1])
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char number[48];
-        std::snprintf(number, sizeof number, "%ld-%u", static_cast<long>(getpid()), ++temporary_count);
-        temporary = stem;
-        if (temporary.append(number).too_long()) {
-            errno = ENAMETOOLONG;
+        temporary_name(name, temporary);
+        int fd = openat(directory, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            temporary[0] = '\0';
             return -1;
         }
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK)
+                return fd;  // no locks here: then no run takes it for stale either
+        } else if (still_named(directory, temporary, fd)) {
             return fd;
+        }
+        close(fd);  // taken for stale by another run, which removes it
     }
-    return -1;
+    temporary[0] = '\0';
+    return fail_with(EEXIST);
+}
+
+// The unnamed temporary gets a name beside the file, to be renamed over it.
+int name_unnamed(dc_text_file& file)
+{
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", file.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary_name(file.name, file.temporary);
+        if (linkat(AT_FDCWD, proc, file.directory, file.temporary, AT_SYMLINK_FOLLOW) == 0 ||
+            linkat(file.fd, "", file.directory, file.temporary, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != EEXIST) {
+            file.temporary[0] = '\0';
+            return errno;
+        }
+    }
+    file.temporary[0] = '\0';
+    return EEXIST;
 }
 
 // The new file takes the old one's mode and, where we may, its owners.  The
@@ -112,10 +343,16 @@ void copy_mode(int fd, const struct stat& old)
     (void)ignored;
 }
 
-bool write_all(int fd, const char* bytes, size_t length)
+// ---- writing --------------------------------------------------------------
+
+// Writes at `offset` on (or at the file's offset when it is -1); `done`
+// counts what reached the file.
+bool write_all(int fd, const char* bytes, size_t length, off_t offset, size_t& done)
 {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
+    done = 0;
+    while (done < length) {
+        ssize_t n = offset < 0 ? write(fd, bytes + done, length - done)
+                               : pwrite(fd, bytes + done, length - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -123,17 +360,33 @@ bool write_all(int fd, const char* bytes, size_t length)
                 errno = EIO;
             return false;
         }
-        bytes += n;
-        length -= static_cast<size_t>(n);
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool read_all(int fd, char* bytes, size_t length)
+{
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = pread(fd, bytes + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;  // shorter than it was a moment ago
+            return false;
+        }
+        done += static_cast<size_t>(n);
     }
     return true;
 }
 
 void flush(dc_text_file& file)
 {
-    if (file.error == 0 && !write_all(file.fd, file.pending, file.pending_size))
+    size_t done;
+    if (file.error == 0 && !write_all(file.fd, file.pending, file.pending_size, -1, done))
         file.error = errno;
-    file.written += static_cast<off_t>(file.pending_size);
     file.pending_size = 0;
 }
 
@@ -156,27 +409,80 @@ bool make_room(dc_text_file& file, size_t more)
     return true;
 }
 
+// The old file rewritten with the pending bytes: the bytes they overwrite
+// are read first and, when the new ones cannot all be written and synced,
+// put back and the old size restored.  0, else an errno value.
+int rewrite_in_place(dc_text_file& file)
+{
+    const size_t length = file.pending_size;
+    const size_t kept_length = static_cast<size_t>(file.old_size) < length ? static_cast<size_t>(file.old_size) : length;
+    char* kept = static_cast<char*>(std::malloc(kept_length ? kept_length : 1));
+    if (!kept)
+        return ENOMEM;
+    int error = 0;
+    hold_ending_signals();
+    size_t done = 0;
+    if (!read_all(file.fd, kept, kept_length))
+        error = errno;
+    else if (!write_all(file.fd, file.pending, length, 0, done) || fsync(file.fd) != 0 ||
+             ftruncate(file.fd, static_cast<off_t>(length)) != 0)
+        error = errno;
+    if (error && done > 0) {
+        size_t restored;
+        size_t overwritten = done < kept_length ? done : kept_length;
+        if (write_all(file.fd, kept, overwritten, 0, restored))
+            ftruncate(file.fd, file.old_size);
+    }
+    if (fsync(file.fd) != 0 && !error)
+        error = errno;
+    release_ending_signals();
+    std::free(kept);
+    return error;
+}
+
+// The temporary, written and synced, named and renamed over the file.  0,
+// else an errno value (and no temporary left).
+int put_in_place(dc_text_file& file)
+{
+    int error = 0;
+    hold_ending_signals();
+    if (file.unnamed)
+        error = name_unnamed(file);
+    if (!error && renameat(file.directory, file.temporary, file.directory, file.name) != 0)
+        error = errno;
+    if (error && file.temporary[0])
+        unlinkat(file.directory, file.temporary, 0);
+    file.temporary[0] = '\0';  // renamed into the file, or gone
+    release_ending_signals();
+    if (!error)
+        fsync(file.directory);  // best effort: the rename itself has happened
+    return error;
+}
+
 dc_text_file* new_file()
 {
     void* memory = std::malloc(sizeof(dc_text_file));
-    return memory ? new (memory) dc_text_file : nullptr;
+    if (!memory)
+        return nullptr;
+    auto* file = new (memory) dc_text_file;
+    file->name[0] = '\0';
+    file->temporary[0] = '\0';
+    return file;
 }
 
+// Closes what the record holds and frees it.  An unfinished named temporary
+// is removed; an unnamed one goes with its descriptor.
 void delete_file(dc_text_file* file)
 {
+    if (file->fd >= 0)
+        close(file->fd);
+    if (file->temporary[0])
+        unlinkat(file->directory, file->temporary, 0);
+    if (file->directory >= 0)
+        close(file->directory);
     std::free(file->pending);
     file->~dc_text_file();
     std::free(file);
-}
-
-void sync_directory(const dc_path_buffer& path)
-{
-    dc_path_buffer directory(directory_of(path));
-    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);  // best effort: the rename itself has happened
-        close(fd);
-    }
 }
 
 void forget(dc_text_file* file)
@@ -188,86 +494,100 @@ void forget(dc_text_file* file)
         }
 }
 
-// While a file is open the signals that end a run wait: one arriving then
-// ends the run only once the file is complete and in place (or abandoned),
-// so it never leaves a temporary or a half-rewritten file behind.
-int files_holding = 0;
-sigset_t signals_before;
-
-void hold_ending_signals()
+dc_text_file* fail(dc_text_file* file, int error)
 {
-    if (files_holding++ > 0)
-        return;
-    sigset_t ending;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    sigaddset(&ending, SIGHUP);
-    sigprocmask(SIG_BLOCK, &ending, &signals_before);
-}
-
-void release_signals()
-{
-    if (--files_holding == 0)
-        sigprocmask(SIG_SETMASK, &signals_before, nullptr);
-}
-
-dc_text_file* fail(int error)
-{
+    if (file)
+        delete_file(file);
     errno = error;
     return nullptr;
 }
 
+// Splits a host path into the directory part (into `directory`) and the
+// last component (into `name`).  False when the path names a directory.
+bool split_host_path(const dc_path_buffer& path, dc_path_buffer& directory, char (&name)[NAME_MAX + 1])
+{
+    std::string_view whole = path.view();
+    size_t slash = whole.rfind('/');
+    std::string_view base = whole;
+    if (slash != std::string_view::npos)
+        base.remove_prefix(slash + 1);
+    if (base.empty() || base == "." || base == ".." || base.size() > NAME_MAX)
+        return false;
+    std::memcpy(name, base.data(), base.size());
+    name[base.size()] = '\0';
+    if (slash == std::string_view::npos)
+        directory = dc_path_buffer(".");
+    else
+        directory = dc_path_buffer(std::string_view(whole.data(), slash == 0 ? 1 : slash));
+    return true;
+}
+
 }  // namespace
+
+const char* file_error_text(int error)
+{
+    switch (error) {
+    case dc_error_not_regular: return "Not a regular file";
+    case dc_error_foreign_link: return "Symbolic link not owned by you or by the directory's owner";
+    case dc_error_ambiguous_name: return "Several names differ from it only in case";
+    default: return std::strerror(error);
+    }
+}
+
+void file_set_unnamed_temporaries(bool allowed) { unnamed_allowed = allowed; }
 
 dc_text_file* file_create(const char* name)
 {
     if (!name)
-        return fail(EINVAL);
+        return fail(nullptr, EINVAL);
     dos_resolved where = dos_resolve(name, dos_lookup::create);
     if (!where.ok)
-        return fail(where.error);
-    dc_path_buffer target;
-    if (int error = follow_links(where.host, target))
-        return fail(error);
-
-    struct stat old;
-    bool exists = stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return fail(errno);
-    if (exists && S_ISDIR(old.st_mode))
-        return fail(EISDIR);
-
+        return fail(nullptr, where.error);
     dc_text_file* file = new_file();
     if (!file)
-        return fail(ENOMEM);
-    file->target = target;
-    hold_ending_signals();
-    if (exists && !S_ISREG(old.st_mode)) {
-        // A device or pipe cannot be replaced; write to it.
-        file->regular = false;
-        file->fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    } else {
-        file->fd = create_temporary(target, file->temporary);
-        if (file->fd >= 0 && exists)
-            copy_mode(file->fd, old);
-        if (file->fd < 0) {
-            int error = errno;
-            file->temporary = dc_path_buffer();
-            // The directory takes no new file: rewrite the old one in place,
-            // truncating it only at close.
-            if (exists)
-                file->fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-            if (file->fd < 0)
-                errno = error;
-        }
-    }
+        return fail(nullptr, ENOMEM);
+    dc_path_buffer directory;
+    if (!split_host_path(where.host, directory, file->name))
+        return fail(file, EISDIR);
+    file->directory = open_directory(AT_FDCWD, directory.c_str());
+    if (file->directory < 0)
+        return fail(file, errno);
+
+    bool exists;
+    struct stat old;
+    if (int error = find_place(file->directory, file->name, exists, old))
+        return fail(file, error);
+    if (exists && S_ISDIR(old.st_mode))
+        return fail(file, EISDIR);
+    if (exists && !S_ISREG(old.st_mode))
+        return fail(file, dc_error_not_regular);
+
+    remove_stale_temporaries(file->directory, file->name);
+    file->fd = create_unnamed(file->directory);
+    file->unnamed = file->fd >= 0;
+    if (file->fd < 0)
+        file->fd = create_named(file->directory, file->name, file->temporary);
+    if (file->fd >= 0 && exists)
+        copy_mode(file->fd, old);
     if (file->fd < 0) {
+        // The directory takes no new file: rewrite the old one in place, when
+        // it can be read (to keep its bytes) and written, and is still a
+        // regular file.
         int error = errno;
-        release_signals();
-        delete_file(file);
-        return fail(error);
+        if (!exists)
+            return fail(file, error);
+        file->fd = openat(file->directory, file->name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (file->fd < 0)
+            return fail(file, errno == ELOOP ? dc_error_not_regular : error);
+        struct stat now;
+        if (fstat(file->fd, &now) != 0)
+            return fail(file, errno);
+        if (!S_ISREG(now.st_mode))
+            return fail(file, dc_error_not_regular);
+        file->in_place = true;
+        file->old_size = now.st_size;
     }
+    file_opened();
     file->next_open = open_files;
     open_files = file;
     return file;
@@ -312,7 +632,7 @@ int file_printf(dc_text_file* file, const char* format, ...)
         file->pending_size = static_cast<size_t>(out - file->pending);
     }
     std::free(large);
-    if (file->error == 0 && !file->temporary.empty() && file->pending_size >= flush_size)
+    if (file->error == 0 && !file->in_place && file->pending_size >= flush_size)
         flush(*file);
     return file->error ? -1 : length;
 }
@@ -324,26 +644,23 @@ int file_close(dc_text_file* file)
         return -1;
     }
     forget(file);
-    flush(*file);
     int& error = file->error;
-    bool in_place = file->temporary.empty();
-    if (!error && in_place && file->regular && ftruncate(file->fd, file->written) != 0)
-        error = errno;
-    if (!error && file->regular && fsync(file->fd) != 0)
-        error = errno;
-    if (close(file->fd) != 0 && !error)
-        error = errno;
-    if (!error && !in_place) {
-        if (rename(file->temporary.c_str(), file->target.c_str()) != 0)
+    if (file->in_place) {
+        if (!error)
+            error = rewrite_in_place(*file);
+    } else {
+        flush(*file);
+        if (!error && fsync(file->fd) != 0)
             error = errno;
-        else
-            sync_directory(file->target);
+        if (!error)
+            error = put_in_place(*file);
     }
-    if (error && !in_place)
-        unlink(file->temporary.c_str());
+    // What could fail has been reported by fsync.
+    close(file->fd);
+    file->fd = -1;
     int result = error;
-    release_signals();
     delete_file(file);
+    file_ended();
     if (result) {
         errno = result;
         return -1;
@@ -355,10 +672,7 @@ void files_close_all()
 {
     while (dc_text_file* file = open_files) {
         open_files = file->next_open;
-        close(file->fd);
-        if (!file->temporary.empty())
-            unlink(file->temporary.c_str());
-        release_signals();
         delete_file(file);
+        file_ended();
     }
 }

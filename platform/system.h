@@ -51,7 +51,8 @@ void dc_civil_from_days(int64_t days, int& year, int& month, int& day);
 //
 // Every path goes through the DOS path layer (platform/dos_path.h): `\` and
 // `/` separate, `X:` is the directory in DAYCOUNT_DRIVE_X, a leading `/`
-// without a drive is a host path, and names are looked up ignoring case.
+// without a drive is a host path, and names are looked up ignoring case (the
+// name exactly as given first, else the one entry that matches it).
 
 // The pieces of a path, viewing the caller's text.
 struct dc_path_parts {
@@ -108,12 +109,38 @@ using dc_find_visit = bool (*)(void* context, const char* name, size_t length);
 int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void* context,
                   dc_path_buffer* directory);
 
-// A text file being written.  It goes to a temporary file in the directory
-// of the file (of the link's target when the file is a symbolic link), with
-// the old file's mode, and is renamed over the old file by file_close; a
-// failed or abandoned write leaves the old file as it was.  Only when that
-// directory takes no new file but the old file is writable is the old file
-// rewritten in place.
+// Failures of the path layer and the file services that no errno value
+// names.  They travel as errno values do (in errno, in dos_resolved.error);
+// file_error_text gives their text and that of every errno value.
+inline constexpr int dc_error_not_regular = 0x10001;     // a FIFO, device or socket stands in the file's place
+inline constexpr int dc_error_foreign_link = 0x10002;    // a symbolic link owned by neither the user nor the directory's owner
+inline constexpr int dc_error_ambiguous_name = 0x10003;  // no exact match, several that differ only in case
+const char* file_error_text(int error);
+
+// A text file being written.  The file is only ever a regular file:
+// whatever stands in its place is looked at without being opened (never
+// blocking on a FIFO, never opening a device) and checked on its
+// descriptor, never by a name looked up twice.  A FIFO, device or socket
+// there is refused (dc_error_not_regular), a directory too (EISDIR).  A
+// symbolic link is followed only when owned by the user running the program
+// or by the owner of the directory holding it (the rule of the kernel's
+// protected_symlinks), else refused (dc_error_foreign_link).
+//
+// The new bytes go to a temporary in the file's directory (that of the
+// link's target), with the old file's mode, and file_close renames it over
+// the old file once written and synced.  The temporary is unnamed
+// (O_TMPFILE) where the file system allows, so nothing is left of it by
+// any end of the run; else it is named ".NAME.<pid>-<n>" and held with
+// flock while the run lives, and each file_create removes those of the
+// file's temporaries that no run holds.  Only when the directory takes no
+// new file but the old file is readable and writable is it rewritten in
+// place: the bytes it overwrites are kept and put back when the new ones
+// cannot all be written, so the file is old or new, never a mix (a SIGKILL
+// during that rewrite is the one end that can leave a mix).  SIGXFSZ is
+// ignored while a file is open: a file-size limit is a failed write.
+// Ending signals (SIGINT, SIGTERM, SIGHUP) wait only during the few calls
+// that must not be torn apart (naming the temporary and renaming it; the
+// in-place rewrite), never during one that can wait on someone else.
 struct dc_text_file;
 // Creates or empties a text file; nullptr with errno set when it cannot.
 dc_text_file* file_create(const char* name);
@@ -122,8 +149,7 @@ dc_text_file* file_create(const char* name);
 int file_printf(dc_text_file* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Ends the file: 0 when everything written reached it and it took the old
 // file's place, else -1 with errno set to the first failure, no temporary
-// left and the old file untouched (unless it was being rewritten in place).
-// The record is gone either way.
+// left and the old file as it was.  The record is gone either way.
 int file_close(dc_text_file* file);
 // Abandons every file still open (removing their temporaries); sys_exit
 // calls it.

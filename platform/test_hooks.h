@@ -72,6 +72,12 @@ using dc_wall_clock_source = dc_wall_clock (*)();
 // way the process's date offset is cleared.
 void sys_set_wall_clock(dc_wall_clock_source source);
 
+// ---- files --------------------------------------------------------------
+
+// Tests: false makes text files use named temporaries, as on a file system
+// without O_TMPFILE; true (the start) lets them use unnamed ones again.
+void file_set_unnamed_temporaries(bool allowed);
+
 // ---- heap and exit --------------------------------------------------------
 
 // Tests: the most bytes the heap may hand out at once (SIZE_MAX: no limit).

@@ -1,8 +1,15 @@
 // The batch file written by the real binary: /SE forms, refused names, a
-// host directory that cannot take the file, a write that fails, a directory
-// that takes no new file.
+// host directory that cannot take the file, a write that fails under a
+// file-size limit, a directory that takes no new file; and what a shared or
+// hostile directory may put in its way: a FIFO, another user's symbolic
+// link, a case twin of GTPATH, a temporary of a killed run, control bytes
+// in GTPATH.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,10 +32,76 @@ std::string upper(std::string text)
     return text;
 }
 
+// Whether user nobody can enter `path` (and every directory above it).
+bool nobody_can_enter(const std::string& path)
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(path.c_str(), X_OK) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The file-size limit of this process, and so of the runs it starts, for
+// the life of the guard.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~file_size_limit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    bool set() const { return set_; }
+
+private:
+    rlimit saved_{};
+    bool set_ = false;
+};
+
 class DayBatchEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { scratch = fs::canonical(make_scratch_dir()).string(); }
-    void TearDown() override { remove_tree(scratch); }
+    void TearDown() override
+    {
+        if (!copies.empty())
+            remove_tree(copies);
+        remove_tree(scratch);
+    }
+
+    // The run as a user without root's freedom from permissions: root runs
+    // the program as nobody, from copies of it and of the clock library in
+    // a fresh directory that nobody can reach (the build tree may lie where
+    // nobody cannot enter, as a clone in a `mktemp -d` does).  An empty
+    // result and `reason` set when that cannot be had.
+    std::vector<std::string> as_ordinary_user(std::string& reason)
+    {
+        if (geteuid() != 0)
+            return {};
+        fs::permissions(scratch, fs::perms(0755));
+        copies = make_scratch_dir();
+        fs::permissions(copies, fs::perms(0755));
+        const std::string binary = copies + "/daycount", clock = copies + "/fake_clock.so";
+        std::error_code failed;
+        fs::copy_file(DAYCOUNT_BINARY, binary, failed);
+        if (!failed)
+            fs::copy_file(FAKE_CLOCK_LIBRARY, clock, failed);
+        if (failed) {
+            reason = "cannot copy the program: " + failed.message();
+            return {};
+        }
+        fs::permissions(binary, fs::perms(0755));
+        fs::permissions(clock, fs::perms(0755));
+        if (!nobody_can_enter(copies) || !nobody_can_enter(scratch)) {
+            reason = "user nobody cannot reach " + copies + " or " + scratch;
+            return {};
+        }
+        // sh stands in for the program's path that follows the wrapper.
+        return {"env", "LD_PRELOAD=" + clock, "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                "sh", "-c", "exec " + binary + " \"$@\""};
+    }
 
     // A run with GTPATH naming `gtpath` and the clock on 25 December 1996.
     run_result run(std::vector<std::string> args, const std::string& gtpath, const std::string& argv0 = "",
@@ -51,6 +124,7 @@ protected:
     }
 
     std::string scratch;
+    std::string copies;  // the program copied for user nobody
 };
 
 TEST_F(DayBatchEndToEnd, WritesTheFileIntoGtpathGivenInAnotherCase)
@@ -100,63 +174,193 @@ TEST_F(DayBatchEndToEnd, RefusedNamesWriteNothingAndExit2)
 TEST_F(DayBatchEndToEnd, HostDirectoryThatCannotTakeTheFileExits3AfterTheWindow)
 {
     write_file(scratch + "/plain", "x");
-    // GTPATH is taken in upper case: the line names the path as far as it
-    // was found, then the rest as the program looked for it.
+    // The line names the path as far as it was found, then the rest as
+    // GTPATH gave it, quoted.
     struct {
         const char* relative;
         const char* shown;
     } const cases[] = {
-        {"missing", "/MISSING/SETQUORB.BAT: No such file or directory"},
-        {"plain", "/plain/SETQUORB.BAT: Not a directory"},
+        {"missing", "/missing/SETQUORB.BAT': No such file or directory"},
+        {"plain", "/plain/SETQUORB.BAT': Not a directory"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.relative);
         run_result got = run({"/SE"}, scratch + "/" + each.relative);
         EXPECT_EQ(got.status, 3);
         EXPECT_NE(got.out.find("Netmail Day"), std::string::npos);
-        EXPECT_EQ(got.err, "daycount: cannot write " + scratch + each.shown + "\n");
+        EXPECT_EQ(got.err, "daycount: cannot write '" + scratch + each.shown + "\n");
     }
     EXPECT_EQ(entries(scratch), std::set<std::string>{"plain"});
 }
 
-TEST_F(DayBatchEndToEnd, FailedWriteKeepsTheOldFile)
+// A file-size limit that stops the write part way (as a full disk would)
+// is a failed write, not the end of the program by SIGXFSZ: status 3, one
+// line, the old file as it was.
+TEST_F(DayBatchEndToEnd, FailedWriteUnderAFileSizeLimitKeepsTheOldFile)
 {
-    // No file may grow beyond 0 bytes: the write fails with EFBIG, as a full
-    // disk fails it.
     write_file(scratch + "/SETQUORB.BAT", "old contents");
-    run_result got = run({"/SE"}, scratch, "", {"sh", "-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\""});
-    EXPECT_EQ(got.status, 3);
-    EXPECT_NE(got.err.find("cannot write " + scratch + "/SETQUORB.BAT: File too large"), std::string::npos)
-        << got.err;
+    run_result got;
+    {
+        file_size_limit limit(10);
+        ASSERT_TRUE(limit.set());
+        got = run({"/SE"}, scratch);
+    }
+    EXPECT_EQ(got.status, 3) << got.err;
+    EXPECT_EQ(got.err, "daycount: cannot write '" + scratch + "/SETQUORB.BAT': File too large\n");
     EXPECT_NE(got.out.find("Netmail Day"), std::string::npos);
     EXPECT_EQ(read_file(scratch + "/SETQUORB.BAT"), "old contents");
     EXPECT_EQ(entries(scratch), std::set<std::string>{"SETQUORB.BAT"});
 }
 
-TEST_F(DayBatchEndToEnd, DirectoryThatTakesNoNewFileGetsTheOldOneRewritten)
-{
-    // Not writable for the user who runs it (root ignores permissions, so
-    // root runs the program as nobody).
-    std::string locked = scratch + "/locked";
-    fs::create_directories(locked);
-    write_file(locked + "/SETQUORB.BAT", "daycount /SE:NMAIL$\r\nSET NMAIL$=1234567\r\n");
-    fs::permissions(scratch, fs::perms(0755));
-    fs::permissions(locked + "/SETQUORB.BAT", fs::perms(0666));
-    fs::permissions(locked, fs::perms(0555));
-    std::vector<std::string> as_user;
-    if (geteuid() == 0)
-        as_user = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    struct stat before;
-    ASSERT_EQ(stat((locked + "/SETQUORB.BAT").c_str(), &before), 0);
+// A directory that takes no new file (not writable for the user who runs
+// the program) gets the old file rewritten in place.
+class DayBatchInPlace : public DayBatchEndToEnd {
+protected:
+    void SetUp() override
+    {
+        DayBatchEndToEnd::SetUp();
+        locked = scratch + "/locked";
+        fs::create_directories(locked);
+        std::string reason;
+        as_user = as_ordinary_user(reason);
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+    }
+    void TearDown() override
+    {
+        fs::permissions(locked, fs::perms(0755));
+        DayBatchEndToEnd::TearDown();
+    }
+    void put_old_file(const std::string& bytes)
+    {
+        write_file(locked + "/SETQUORB.BAT", bytes);
+        fs::permissions(locked + "/SETQUORB.BAT", fs::perms(0666));
+        fs::permissions(locked, fs::perms(0555));
+        ASSERT_EQ(stat((locked + "/SETQUORB.BAT").c_str(), &before), 0);
+    }
+    void expect_same_file()
+    {
+        struct stat after;
+        ASSERT_EQ(stat((locked + "/SETQUORB.BAT").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(entries(locked), std::set<std::string>{"SETQUORB.BAT"});
+    }
 
+    std::string locked;
+    std::vector<std::string> as_user;
+    struct stat before {};
+};
+
+TEST_F(DayBatchInPlace, OldFileIsRewritten)
+{
+    put_old_file("daycount /SE:NMAIL$\r\nSET NMAIL$=1234567\r\n");
     run_result got = run({"/SE"}, locked, "", as_user);
-    fs::permissions(locked, fs::perms(0755));
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(read_file(locked + "/SETQUORB.BAT"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
-    struct stat after;
-    ASSERT_EQ(stat((locked + "/SETQUORB.BAT").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(entries(locked), std::set<std::string>{"SETQUORB.BAT"});
+    expect_same_file();
+}
+
+// Cut short part way, the rewrite puts the old bytes back: never new lines
+// over an old tail.
+TEST_F(DayBatchInPlace, RewriteCutShortLeavesTheOldFile)
+{
+    const std::string old_bytes = "daycount /SE:OLDNAME\r\nSET OLDNAME=14000";
+    put_old_file(old_bytes);
+    run_result got;
+    {
+        file_size_limit limit(20);
+        ASSERT_TRUE(limit.set());
+        got = run({"/SE:NEW"}, locked, "", as_user);
+    }
+    EXPECT_EQ(got.status, 3) << got.err;
+    EXPECT_EQ(got.err, "daycount: cannot write '" + locked + "/SETQUORB.BAT': File too large\n");
+    EXPECT_EQ(read_file(locked + "/SETQUORB.BAT"), old_bytes);
+    expect_same_file();
+}
+
+// A FIFO in the batch file's place once held the run for ever in open(),
+// deaf to Ctrl-C; now it is refused at once.
+TEST_F(DayBatchEndToEnd, FifoInThePlaceOfTheFileIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo((scratch + "/SETQUORB.BAT").c_str(), 0666), 0);
+    // A run that waits on the FIFO is killed (status 137), not waited for.
+    run_result got = run({"/SE"}, scratch, "", {"timeout", "-s", "KILL", "20"});
+    EXPECT_EQ(got.status, 3);
+    EXPECT_EQ(got.err, "daycount: cannot write '" + scratch + "/SETQUORB.BAT': Not a regular file\n");
+    EXPECT_NE(got.out.find("Netmail Day"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(scratch + "/SETQUORB.BAT"));
+    EXPECT_EQ(entries(scratch), std::set<std::string>{"SETQUORB.BAT"});
+}
+
+// Another user's symbolic link planted in a shared (sticky, world-writable)
+// host directory is not followed: root's file at its other end stays.
+TEST_F(DayBatchEndToEnd, ForeignSymbolicLinkInASharedDirectoryIsNotFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to plant a link owned by user nobody";
+    const std::string shared = scratch + "/shared", victim = scratch + "/root-only/passwd";
+    fs::create_directories(shared);
+    fs::create_directories(scratch + "/root-only");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    write_file(victim, "root:x:0:0");
+    fs::create_symlink(victim, shared + "/SETQUORB.BAT");
+    ASSERT_EQ(lchown((shared + "/SETQUORB.BAT").c_str(), 65534, 65534), 0);
+
+    run_result got = run({"/SE"}, shared);
+    EXPECT_EQ(got.status, 3);
+    EXPECT_EQ(got.err, "daycount: cannot write '" + shared +
+                           "/SETQUORB.BAT': Symbolic link not owned by you or by the directory's owner\n");
+    EXPECT_EQ(read_file(victim), "root:x:0:0");
+    EXPECT_TRUE(fs::is_symlink(shared + "/SETQUORB.BAT"));
+    EXPECT_EQ(entries(scratch + "/root-only"), std::set<std::string>{"passwd"});
+}
+
+// GTPATH is looked up as written: another's upper-case twin of the
+// directory never takes the file; a name that only case twins match is
+// refused, naming them.
+TEST_F(DayBatchEndToEnd, GtpathIsLookedUpAsWrittenBeforeItsCaseTwins)
+{
+    fs::create_directories(scratch + "/x/bbs");
+    fs::create_directories(scratch + "/x/BBS");
+    run_result got = run({"/SE"}, scratch + "/x/bbs");
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(read_file(scratch + "/x/bbs/SETQUORB.BAT"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
+    EXPECT_TRUE(fs::is_empty(scratch + "/x/BBS"));
+
+    got = run({"/SE"}, scratch + "/x/Bbs");
+    EXPECT_EQ(got.status, 3);
+    EXPECT_EQ(got.err, "daycount: cannot write '" + scratch + "/x/Bbs/SETQUORB.BAT': more than one name in '" +
+                           scratch + "/x' matches 'Bbs' ignoring case\n");
+    EXPECT_EQ(entries(scratch + "/x/bbs"), std::set<std::string>{"SETQUORB.BAT"});
+    EXPECT_TRUE(fs::is_empty(scratch + "/x/BBS"));
+}
+
+// A run killed at the wrong moment (SIGKILL) leaves a temporary of the
+// batch file; the next run removes it, but never one that a live run holds.
+TEST_F(DayBatchEndToEnd, TemporaryOfAKilledRunIsRemovedByTheNext)
+{
+    write_file(scratch + "/SETQUORB.BAT", "old");
+    write_file(scratch + "/.SETQUORB.BAT.4242-1", "daycount /SE:NMAIL$\r\nSET");
+    write_file(scratch + "/.SETQUORB.BAT.4343-1", "a live run's");
+    int held = open((scratch + "/.SETQUORB.BAT.4343-1").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    run_result got = run({"/SE"}, scratch);
+    close(held);
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(read_file(scratch + "/SETQUORB.BAT"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
+    EXPECT_EQ(entries(scratch), (std::set<std::string>{"SETQUORB.BAT", ".SETQUORB.BAT.4343-1"}));
+}
+
+// Control bytes in GTPATH (a sequence that retitles the terminal) never
+// reach standard error raw.
+TEST_F(DayBatchEndToEnd, ControlBytesInGtpathAreQuotedInTheMessage)
+{
+    run_result got = run({"/SE"}, scratch + "/\x1b]0;owned\x07");
+    EXPECT_EQ(got.status, 3);
+    EXPECT_EQ(got.err, "daycount: cannot write '" + scratch +
+                           "/'$'\\033'']0;owned'$'\\a''/SETQUORB.BAT': No such file or directory\n");
+    EXPECT_EQ(got.err.find_first_of("\x1b\x07"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // write_day_batch in-process: the file's exact bytes, the host directory
-// found ignoring case, replacement of an existing file, the failure line and
-// status; and the /SE: name check.
+// found as written (ignoring case only where one entry alone matches),
+// replacement of an existing file, the failure line (outside bytes quoted)
+// and status; and the /SE: name check.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -44,14 +45,22 @@ protected:
         remove_tree(scratch);
     }
 
-    // host_dir as the start-up leaves it: owned by the record.
-    static void set_host_dir(const std::string& directory)
+    // host_dir as the start-up leaves it, owned by the record; with
+    // `as_written`, also GTPATH's own form in the same block.
+    static void set_host_dir(const std::string& directory, const std::string& as_written = "")
     {
         mem_free(the_day.host_dir);
-        auto* copy = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(directory.size() + 1)));
+        const size_t size = directory.size() + 1 + as_written.size() + 1;
+        auto* copy = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(size)));
         std::memcpy(copy, directory.c_str(), directory.size() + 1);
         the_day.host_dir = copy;
+        the_day.host_dir_as_written = nullptr;
+        if (!as_written.empty()) {
+            the_day.host_dir_as_written = copy + directory.size() + 1;
+            std::memcpy(the_day.host_dir_as_written, as_written.c_str(), as_written.size() + 1);
+        }
     }
+    static std::string quoted(const std::string& text) { return "'" + text + "'"; }
     // The scratch directory as GTPATH gives it after the start-up: upper
     // case, ending in a backslash.
     std::string gtpath_form(const std::string& relative = "") const
@@ -143,8 +152,8 @@ TEST_F(DayBatch, UnwritableHostDirectoryReportsOneLineAndStatus3)
         sys_set_exit_hook(nullptr);
         set_host_dir(scratch + "/" + each.relative + "\\");
         EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
-        EXPECT_EQ(std::string(sys_reported()),
-                  "daycount: cannot write " + scratch + each.shown + ": " + std::strerror(each.error) + "\n");
+        EXPECT_EQ(std::string(sys_reported()), "daycount: cannot write " + quoted(scratch + each.shown) + ": " +
+                                                   std::strerror(each.error) + "\n");
     }
     EXPECT_EQ(entries(), std::set<std::string>{"plain"});
     EXPECT_EQ(read_file(scratch + "/plain"), "x");
@@ -158,7 +167,7 @@ TEST_F(DayBatch, HostDirectoryLongerThanTheHostTakesReportsNameTooLong)
     set_host_dir(scratch + "/" + component + "\\");
     EXPECT_EQ(write_day_batch("daycount", "N"), exit_batch_not_written);
     EXPECT_EQ(std::string(sys_reported()),
-              "daycount: cannot write " + scratch + "/" + component + "/SETQUORB.BAT" + too_long);
+              "daycount: cannot write " + quoted(scratch + "/" + component + "/SETQUORB.BAT") + too_long);
 
     // Longer than a host path: nothing is cut to fit and written; the line
     // (cut to the report's length) names the directory as given.
@@ -168,8 +177,46 @@ TEST_F(DayBatch, HostDirectoryLongerThanTheHostTakesReportsNameTooLong)
     EXPECT_EQ(write_day_batch("daycount", "N"), exit_batch_not_written);
     const std::string reported = sys_reported();
     ASSERT_GT(reported.size(), 100u);
-    EXPECT_EQ(reported, ("daycount: cannot write " + directory).substr(0, reported.size()));
+    EXPECT_EQ(reported, ("daycount: cannot write '" + directory).substr(0, reported.size()));
     EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(DayBatch, GoesIntoTheDirectoryAsWrittenNeverItsUpperCaseTwin)
+{
+    // GTPATH=<scratch>/bbs while another has made <scratch>/BBS.
+    fs::create_directories(scratch + "/bbs");
+    fs::create_directories(scratch + "/BBS");
+    set_host_dir(gtpath_form("bbs"), scratch + "/bbs\\");
+    the_day.netmail_day = 3646;
+    ASSERT_EQ(write_day_batch("daycount", "NMAIL$"), 0);
+    EXPECT_EQ(read_file(scratch + "/bbs/SETQUORB.BAT"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
+    EXPECT_TRUE(fs::is_empty(scratch + "/BBS"));
+}
+
+TEST_F(DayBatch, DirectoryNamedOnlyByCaseTwinsIsRefusedNamingThem)
+{
+    fs::create_directories(scratch + "/bbs");
+    fs::create_directories(scratch + "/BBS");
+    set_host_dir(gtpath_form("Bbs"), scratch + "/Bbs\\");
+    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
+    EXPECT_EQ(std::string(sys_reported()), "daycount: cannot write " + quoted(scratch + "/Bbs/SETQUORB.BAT") +
+                                               ": more than one name in " + quoted(scratch) +
+                                               " matches 'Bbs' ignoring case\n");
+    EXPECT_TRUE(fs::is_empty(scratch + "/bbs"));
+    EXPECT_TRUE(fs::is_empty(scratch + "/BBS"));
+}
+
+TEST_F(DayBatch, OutsideBytesInTheFailureLineAreQuoted)
+{
+    // A title-setting sequence in GTPATH, and bytes that are no UTF-8.
+    const std::string hostile = scratch + "/\x1b]0;owned\x07\xff";
+    set_host_dir(upper(hostile) + "\\", hostile + "\\");
+    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
+    const std::string line = sys_reported();
+    EXPECT_EQ(line, "daycount: cannot write '" + scratch + "/'$'\\033'']0;owned'$'\\a\\377''/SETQUORB.BAT': " +
+                        std::strerror(ENOENT) + "\n");
+    for (char c : line)
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << static_cast<int>(static_cast<unsigned char>(c));
 }
 
 TEST(DayBatchName, AcceptsOnlyNamesThatCannotChangeTheBatchFile)

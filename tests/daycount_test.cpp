@@ -4,15 +4,29 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <functional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "platform/test_hooks.h"
 #include "support/app_fixture.h"
+#include "support/run_binary.h"
 #include "support/screen_text.h"
+
+// renameat on its way to the C library: the file services put a finished
+// file in its place with it, so a test can look at the screen just then.
+namespace {
+std::function<void(const char*)> on_rename;
+}  // namespace
+
+extern "C" int renameat(int from_directory, const char* from, int to_directory, const char* to)
+{
+    static auto real = reinterpret_cast<int (*)(int, const char*, int, const char*)>(dlsym(RTLD_NEXT, "renameat"));
+    if (on_rename)
+        on_rename(to);
+    return real(from_directory, from, to_directory, to);
+}
 
 namespace {
 
@@ -210,28 +224,16 @@ TEST_F(DayCount, ClockWarningComesBeforeTheBatchFile)
 // and the reader then finds the window already there.
 TEST_F(DayCount, BatchFileIsWrittenAfterTheResultWindowIsShown)
 {
-    std::string pipe_path = scratch + "/SETQUORB.BAT";
-    ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
-    std::string window_when_written, bytes;
-    std::thread reader([&] {
-        int fd = open(pipe_path.c_str(), O_RDONLY);
-        if (fd < 0)
-            return;
-        window_when_written = rows(34, 6, 46, 6) + "|" + rows(35, 9, 45, 9);
-        char chunk[256];
-        for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
-            bytes.append(chunk, static_cast<size_t>(n));
-        close(fd);
-    });
+    std::string window_when_written;
+    on_rename = [&](const char* name) {
+        if (std::string(name) == "SETQUORB.BAT")
+            window_when_written = rows(34, 6, 46, 6) + "|" + rows(35, 9, 45, 9);
+    };
     int status = run({"/SE"});
-    // Should the run never have opened the pipe, this frees the reader.
-    int unblock = open(pipe_path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (unblock >= 0)
-        close(unblock);
-    reader.join();
+    on_rename = nullptr;
     EXPECT_EQ(status, 0);
     EXPECT_EQ(window_when_written, "Calender Date|Netmail Day");
-    EXPECT_EQ(bytes, "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
+    EXPECT_EQ(read_file(scratch + "/SETQUORB.BAT"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
 }
 
 TEST_F(DayCount, MissingGtpathEndsWithStatusOne)

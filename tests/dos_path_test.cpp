@@ -1,5 +1,6 @@
 // The DOS path layer against a scratch drive map: separators, drives, the
-// current drive, case-insensitive lookup, `..` at a drive's root, names kept
+// current drive, case-insensitive lookup (the name as written first, one
+// other match at most), `..` at a drive's root and the host's, names kept
 // for created files; and path splitting.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,11 +77,14 @@ TEST_F(DosPath, ResolvesThroughTheDriveMapIgnoringCase)
         {"C:", dos_lookup::existing, "c/Util", 0},  // C's current directory
         {"D:MAILIN", dos_lookup::existing, "d/MailIn", 0},  // D does not hold it: D's root
         {"d:\\mailin", dos_lookup::existing, "d/MailIn", 0},
-        // An exact match wins; else the first in byte order ("FOO" < "Foo").
+        // The name exactly as given wins; else the one entry that matches
+        // ignoring case; of Foo and FOO neither is "foo", so which one
+        // "foo" means cannot be told.
         {"C:\\Foo", dos_lookup::existing, "c/Foo", 0},
         {"C:\\FOO", dos_lookup::existing, "c/FOO", 0},
-        {"C:\\foo", dos_lookup::existing, "c/FOO", 0},
-        {"C:\\fOo", dos_lookup::existing, "c/FOO", 0},
+        {"C:\\foo", dos_lookup::existing, nullptr, dc_error_ambiguous_name},
+        {"C:\\fOo\\..\\UTIL", dos_lookup::existing, nullptr, dc_error_ambiguous_name},
+        {"c:\\UTIL\\TOOL.exe", dos_lookup::existing, "c/Util/Tool.exe", 0},
         // ".." stops at the drive's directory.
         {"C:\\..\\..\\UTIL", dos_lookup::existing, "c/Util", 0},
         {"C:\\UTIL\\..\\..\\..\\FOO", dos_lookup::existing, "c/FOO", 0},
@@ -89,15 +93,17 @@ TEST_F(DosPath, ResolvesThroughTheDriveMapIgnoringCase)
         {"\\UTIL\\TOOL.EXE", dos_lookup::existing, "c/Util/Tool.exe", 0},
         {"TOOL.EXE", dos_lookup::existing, "c/Util/Tool.exe", 0},
         {"..\\Foo", dos_lookup::existing, "c/Foo", 0},
-        {"..\\..\\..\\..\\..\\foo", dos_lookup::existing, "c/FOO", 0},
+        {"..\\..\\..\\..\\..\\Foo", dos_lookup::existing, "c/Foo", 0},
         {"", dos_lookup::existing, "c/Util", 0},
         // Failures: unmapped drive, missing directory, a file as directory.
         {"X:\\UTIL", dos_lookup::existing, nullptr, ENOENT},
         {"C:\\NOPE\\TOOL.EXE", dos_lookup::existing, nullptr, ENOENT},
         {"C:\\UTIL\\NOPE.EXE", dos_lookup::existing, nullptr, ENOENT},
         {"C:\\FOO\\TOOL.EXE", dos_lookup::existing, nullptr, ENOTDIR},
-        // Created files keep an existing entry's name, else the name given.
-        {"C:\\foo", dos_lookup::create, "c/FOO", 0},
+        // Created files keep an existing entry's name, else the name given;
+        // never one of two that differ only in case.
+        {"C:\\foo", dos_lookup::create, nullptr, dc_error_ambiguous_name},
+        {"C:\\Foo", dos_lookup::create, "c/Foo", 0},
         {"C:\\util\\tool.EXE", dos_lookup::create, "c/Util/Tool.exe", 0},
         {"C:\\util\\New.Bat", dos_lookup::create, "c/Util/New.Bat", 0},
         {"new.bat", dos_lookup::create, "c/Util/new.bat", 0},
@@ -134,6 +140,63 @@ TEST_F(DosPath, LeadingSlashWithoutDriveIsAHostPath)
     got = dos_resolve("\\FOO", dos_lookup::existing);
     EXPECT_TRUE(got.ok);
     EXPECT_EQ(got.host.view(), at("c/FOO"));
+}
+
+TEST_F(DosPath, HostPathTakesTheNameAsWrittenBeforeAnyOtherCase)
+{
+    make_dir("h/bbs");
+    make_dir("h/BBS");
+    make_dir("h/Mail");
+    struct {
+        std::string path;
+        const char* expected;  // nullptr: ambiguous
+    } const cases[] = {
+        {scratch + "/h/bbs", "h/bbs"},
+        {scratch + "/h/BBS", "h/BBS"},
+        {scratch + "/h/MAIL", "h/Mail"},  // one entry that matches: taken
+        {scratch + "/h/Bbs", nullptr},
+        {scratch + "/h/bBS/SETQUORB.BAT", nullptr},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.path);
+        for (dos_lookup lookup : {dos_lookup::existing, dos_lookup::create}) {
+            dos_resolved got = dos_resolve(each.path, lookup);
+            if (each.expected) {
+                EXPECT_TRUE(got.ok);
+                EXPECT_EQ(got.host.view(), at(each.expected));
+                continue;
+            }
+            EXPECT_FALSE(got.ok);
+            EXPECT_EQ(got.error, dc_error_ambiguous_name);
+            // The message path keeps the name as given after the directory
+            // it could not be told in.
+            EXPECT_EQ(got.host.view(), each.path);
+            EXPECT_EQ(got.host.view().substr(0, got.resolved_length), at("h"));
+        }
+    }
+}
+
+TEST_F(DosPath, ClimbsFromAnUnmappedWorkingDirectoryStopAtTheHostRoot)
+{
+    cd(".");  // the scratch directory: no drive holds it
+    ASSERT_EQ(dos_current_drive(), 0);
+    const std::string below_root = scratch.substr(1);  // without the leading '/'
+    const std::string first = below_root.substr(0, below_root.find('/'));
+    std::string up;  // more climbs than the scratch directory is deep
+    for (int i = 0; i < 20; ++i)
+        up += "..\\";
+    const std::string cases[] = {
+        "/" + first + "/../" + below_root + "/c/Foo",  // /x/../y
+        "/../../../" + below_root + "/c/Foo",
+        "\\..\\..\\" + below_root + "\\c\\Foo",  // the current drive's root is the host's
+        up + below_root + "\\c\\Foo",
+    };
+    for (const auto& path : cases) {
+        SCOPED_TRACE(path);
+        dos_resolved got = dos_resolve(path, dos_lookup::existing);
+        EXPECT_TRUE(got.ok);
+        EXPECT_EQ(got.host.view(), at("c/Foo"));
+    }
 }
 
 TEST_F(DosPath, CurrentDriveIsTheLongestMappedDirectoryHoldingTheWorkingDirectory)

@@ -1,23 +1,54 @@
 // File search and text files on a scratch drive C: wildcards, case, order,
-// attributes; CR LF, replacement through a temporary, the old file kept on
-// failure, modes, symbolic links, in-place rewriting.
+// attributes; CR LF, replacement through a synced temporary, the old file
+// kept on failure, modes; what may stand in the file's place (a regular
+// file, a symbolic link of the user's or the directory owner's) and what is
+// refused at once; temporaries that never outlive their run; the in-place
+// rewrite that puts the old bytes back.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
+
+// fsync on its way to the C library, watched while a test asks: for each
+// regular file synced, whether it was already in the watched file's place.
+namespace {
+struct synced_file {
+    ino_t inode;
+    bool already_in_place;
+};
+const char* fsync_watched = nullptr;
+std::vector<synced_file> fsync_calls;
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat open, named;
+    if (fsync_watched && fstat(fd, &open) == 0 && S_ISREG(open.st_mode))
+        fsync_calls.push_back({open.st_ino, stat(fsync_watched, &named) == 0 && named.st_ino == open.st_ino});
+    return real(fd);
+}
 
 namespace {
 
@@ -101,6 +132,10 @@ TEST_F(FilesFind, DirectoryAttributeAddsDirectories)
 
 TEST_F(FilesFind, QuestionMarkIsExactlyOneCharacterAndLongNamesAreSkipped)
 {
+    // A pattern ending in `?` takes no name one shorter.
+    write_file(at("MailIn/F3600123.E0"), "x");
+    EXPECT_EQ(all("C:\\MAILIN\\F3600123.E0?"), (std::vector<std::string>{"F3600123.E01"}));
+    EXPECT_EQ(all("C:\\MAILIN\\F3600123.E?"), (std::vector<std::string>{"F3600123.E0"}));
     // "F????123.E01" above does not take "F360123.E01"; this takes only it.
     EXPECT_EQ(all("C:\\MAILIN\\F???123.E01"), (std::vector<std::string>{"F360123.E01"}));
     EXPECT_EQ(all("C:\\MAILIN\\F?????123.E01"), std::vector<std::string>{});
@@ -208,16 +243,197 @@ TEST_F(FilesText, WritesThroughASymbolicLinkToItsTarget)
     EXPECT_EQ(entries("bbs"), (std::set<std::string>{"DANGLING.BAT", "SETQUORB.BAT"}));
 }
 
-TEST_F(FilesText, LinkToADeviceWritesToItAndReportsItsFailure)
+// Anything but a regular file in the file's place is refused at once: no
+// open that waits for a FIFO's reader, no write to a device; it is left as
+// it was.  (An alarm ends the test should the create wait after all.)
+TEST_F(FilesText, OnlyARegularFileMayStandInItsPlace)
 {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
-    fs::create_symlink("/dev/full", at("SETQUORB.BAT"));
-    errno = 0;
-    EXPECT_EQ(write_text("C:\\SETQUORB.BAT", "new"), -1);
-    EXPECT_EQ(errno, ENOSPC);
-    EXPECT_TRUE(fs::is_symlink(at("SETQUORB.BAT")));
-    EXPECT_EQ(entries(), std::set<std::string>{"SETQUORB.BAT"});
+    ASSERT_EQ(mkfifo(at("FIFO.BAT").c_str(), 0666), 0);
+    int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = at("SOCKET.BAT");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_directories(at("DIR.BAT"));
+    fs::create_symlink("FIFO.BAT", at("TOFIFO.BAT"));
+    fs::create_symlink("/dev/null", at("TONULL.BAT"));
+    fs::create_symlink("DIR.BAT", at("TODIR.BAT"));
+    fs::create_symlink("DIR.BAT/", at("TODIR2.BAT"));
+    const std::set<std::string> before = entries();
+    struct {
+        const char* name;
+        int error;
+    } const cases[] = {
+        {"C:\\FIFO.BAT", dc_error_not_regular},   {"C:\\SOCKET.BAT", dc_error_not_regular},
+        {"C:\\TOFIFO.BAT", dc_error_not_regular}, {"C:\\TONULL.BAT", dc_error_not_regular},
+        {"C:\\DIR.BAT", EISDIR},                  {"C:\\TODIR.BAT", EISDIR},
+        {"C:\\TODIR2.BAT", EISDIR},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        alarm(10);
+        errno = 0;
+        EXPECT_EQ(file_create(each.name), nullptr);
+        alarm(0);
+        EXPECT_EQ(errno, each.error) << file_error_text(errno);
+    }
+    close(listening);
+    EXPECT_EQ(entries(), before);
+    EXPECT_TRUE(fs::is_fifo(at("FIFO.BAT")));
+    EXPECT_TRUE(fs::is_empty(at("DIR.BAT")));
+}
+
+// A symbolic link in the file's place is followed only when its owner is
+// the user or the owner of the directory holding it; another's link is
+// refused and its target left as it was.  Owners other than oneself need
+// root to set up.
+TEST_F(FilesText, SymbolicLinkIsFollowedOnlyWhenOwnedByTheUserOrTheDirectorysOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link and a directory another owner";
+    const uid_t me = 0, other = 65534;
+    struct {
+        const char* label;
+        uid_t directory_owner, link_owner;
+        bool followed;
+    } const cases[] = {
+        {"mine in mine", me, me, true},
+        {"mine in another's", other, me, true},
+        {"the directory owner's", other, other, true},
+        {"another's in mine", me, other, false},
+    };
+    fs::create_directories(at("real"));
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        fs::remove_all(at("shared"));
+        fs::create_directories(at("shared"));
+        // A shared directory: sticky and writable for all.
+        ASSERT_EQ(chmod(at("shared").c_str(), 01777), 0);
+        ASSERT_EQ(chown(at("shared").c_str(), each.directory_owner, each.directory_owner), 0);
+        write_file(at("real/target"), "old");
+        fs::create_symlink("../real/target", at("shared/SETQUORB.BAT"));
+        ASSERT_EQ(lchown(at("shared/SETQUORB.BAT").c_str(), each.link_owner, each.link_owner), 0);
+
+        errno = 0;
+        int written = write_text("C:\\SHARED\\SETQUORB.BAT", "new");
+        if (each.followed) {
+            EXPECT_EQ(written, 0) << file_error_text(errno);
+            EXPECT_EQ(read_file(at("real/target")), "new");
+        } else {
+            EXPECT_EQ(written, -2);
+            EXPECT_EQ(errno, dc_error_foreign_link) << file_error_text(errno);
+            EXPECT_EQ(read_file(at("real/target")), "old");
+        }
+        EXPECT_TRUE(fs::is_symlink(at("shared/SETQUORB.BAT")));
+        EXPECT_EQ(entries("real"), std::set<std::string>{"target"});
+        EXPECT_EQ(entries("shared"), std::set<std::string>{"SETQUORB.BAT"});
+    }
+}
+
+// The file is synced before it takes the old one's place, so that a crash
+// just after the rename cannot leave an empty file under the name.
+TEST_F(FilesText, NewBytesAreSyncedBeforeTheyTakeThePlace)
+{
+    write_file(at("SETQUORB.BAT"), "old");
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        file_set_unnamed_temporaries(unnamed);
+        const std::string target = at("SETQUORB.BAT");
+        fsync_watched = target.c_str();
+        fsync_calls.clear();
+        int written = write_text("C:\\SETQUORB.BAT", "new");
+        fsync_watched = nullptr;
+        file_set_unnamed_temporaries(true);
+        ASSERT_EQ(written, 0);
+        struct stat now;
+        ASSERT_EQ(stat(target.c_str(), &now), 0);
+        bool synced_before = false;
+        for (const auto& each : fsync_calls)
+            synced_before = synced_before || (each.inode == now.st_ino && !each.already_in_place);
+        EXPECT_TRUE(synced_before);
+        EXPECT_EQ(read_file(target), "new");
+    }
+}
+
+// While the bytes are written the temporary is unnamed where the file
+// system allows; else it is named and held with flock, so that no other
+// run takes it for stale.  Either way nothing is left after the close.
+class FilesTemporary : public FilesText {
+protected:
+    // Creates SETQUORB.BAT over an old one, writes more than is held in
+    // memory, and returns the names in the directory while it is open
+    // besides SETQUORB.BAT; `check` looks at them before the close.
+    template <typename Check>
+    void write_and_look(bool unnamed, Check check)
+    {
+        write_file(at("SETQUORB.BAT"), "old");
+        file_set_unnamed_temporaries(unnamed);
+        dc_text_file* file = file_create("C:\\SETQUORB.BAT");
+        file_set_unnamed_temporaries(true);
+        ASSERT_NE(file, nullptr);
+        file_printf(file, "%s", std::string(100000, 'n').c_str());
+        std::set<std::string> during = entries();
+        during.erase("SETQUORB.BAT");
+        check(during);
+        ASSERT_EQ(file_close(file), 0);
+        EXPECT_EQ(entries(), std::set<std::string>{"SETQUORB.BAT"});
+        EXPECT_EQ(read_file(at("SETQUORB.BAT")).size(), 100000u);
+    }
+};
+
+TEST_F(FilesTemporary, UnnamedWhereTheFileSystemAllows)
+{
+    int probe = open(scratch.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "no O_TMPFILE on the file system of " << scratch;
+    close(probe);
+    write_and_look(true, [](const std::set<std::string>& during) {
+        EXPECT_TRUE(during.empty()) << *during.begin();
+    });
+}
+
+TEST_F(FilesTemporary, NamedOneIsHeldWhileTheFileIsWritten)
+{
+    write_and_look(false, [this](const std::set<std::string>& during) {
+        ASSERT_EQ(during.size(), 1u);
+        const std::string temporary = *during.begin();
+        EXPECT_EQ(temporary.rfind(".SETQUORB.BAT." + std::to_string(getpid()) + "-", 0), 0u) << temporary;
+        int other = open(at(temporary).c_str(), O_RDONLY);
+        ASSERT_GE(other, 0);
+        EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), -1) << "the temporary is not held";
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        close(other);
+    });
+}
+
+// Temporaries of the file that no run holds (a run ended by SIGKILL leaves
+// one) are removed by the next create of the file; one that a live run
+// holds, and names that only look alike, are not.
+TEST_F(FilesText, CreateRemovesOnlyTheFilesTemporariesThatNoRunHolds)
+{
+    write_file(at("SETQUORB.BAT"), "old");
+    const std::vector<std::string> stale = {".SETQUORB.BAT.99999-1", ".SETQUORB.BAT.1-20"};
+    const std::vector<std::string> kept = {".SETQUORB.BAT.88888-1",  // held below
+                                           ".SETQUORB.BAT.notours", ".SETQUORB.BAT.1-", ".SETQUORB.BAT.-1",
+                                           ".SETQUORB.BAT.1-2x", ".OTHER.BAT.77777-1", "SETQUORB.BAT.1-1"};
+    for (const auto& name : stale)
+        write_file(at(name), "stale");
+    for (const auto& name : kept)
+        write_file(at(name), "kept");
+    fs::create_directories(at(".SETQUORB.BAT.5-5"));  // not a file: left
+    int held = open(at(kept[0]).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    ASSERT_EQ(write_text("C:\\SETQUORB.BAT", "new"), 0);
+    close(held);
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert({"SETQUORB.BAT", ".SETQUORB.BAT.5-5"});
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(read_file(at(kept[0])), "kept");
 }
 
 // Writes beyond a few bytes fail with EFBIG: a real write failure, as a
@@ -296,31 +512,41 @@ TEST_F(FilesText, AbandonedFilesLeaveTheOldFile)
     EXPECT_EQ(entries(), std::set<std::string>{"SETQUORB.BAT"});
 }
 
-// A signal that would end the run waits while a file is open, so it can
-// never leave a temporary or a half-written file; it comes after the close.
-TEST_F(FilesText, EndingSignalsWaitWhileAFileIsOpen)
+// An ending signal is never held while a file is merely open (the open of
+// a FIFO once held them for ever); SIGXFSZ is ignored while any file is
+// open, so that a file-size limit is a failed write, and put back after.
+TEST_F(FilesText, OpenFilesHoldNoEndingSignalAndIgnoreSigxfsz)
 {
     auto blocked = [] {
         sigset_t now;
         sigprocmask(SIG_BLOCK, nullptr, &now);
-        return sigismember(&now, SIGINT) && sigismember(&now, SIGTERM) &&
-               sigismember(&now, SIGHUP);
+        return sigismember(&now, SIGINT) || sigismember(&now, SIGTERM) || sigismember(&now, SIGHUP);
+    };
+    auto file_size_ignored = [] {
+        struct sigaction now {};
+        sigaction(SIGXFSZ, nullptr, &now);
+        return now.sa_handler == SIG_IGN;
     };
     ASSERT_FALSE(blocked());
+    ASSERT_FALSE(file_size_ignored());
     dc_text_file* first = file_create("C:\\SETQUORB.BAT");
     dc_text_file* second = file_create("C:\\OTHER.BAT");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(blocked());
+    file_printf(first, "%s", std::string(100000, 'n').c_str());
+    EXPECT_FALSE(blocked());
+    EXPECT_TRUE(file_size_ignored());
     ASSERT_EQ(file_close(first), 0);
-    EXPECT_TRUE(blocked()) << "another file is still open";
+    EXPECT_TRUE(file_size_ignored()) << "another file is still open";
     ASSERT_EQ(file_close(second), 0);
     EXPECT_FALSE(blocked());
+    EXPECT_FALSE(file_size_ignored());
     EXPECT_EQ(file_create("C:\\NO\\SUCH\\DIR.BAT"), nullptr);
-    EXPECT_FALSE(blocked()) << "a failed create holds nothing";
+    EXPECT_FALSE(file_size_ignored()) << "a failed create holds nothing";
     file_create("C:\\ABANDONED.BAT");
     files_close_all();
     EXPECT_FALSE(blocked());
+    EXPECT_FALSE(file_size_ignored());
 }
 
 TEST_F(FilesText, CreateFailsWithTheReason)
@@ -348,6 +574,16 @@ TEST_F(FilesText, CreateFailsWithTheReason)
     EXPECT_EQ(entries(), (std::set<std::string>{"ADIR", "PLAIN"}));
 }
 
+// Whether user nobody can enter `path` (and every directory above it).
+bool nobody_can_enter(const std::string& path)
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(path.c_str(), X_OK) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A directory that takes no new file: no write permission on it.  Root
 // ignores permissions, so under root the write runs as user nobody.
 class FilesTextLocked : public FilesText {
@@ -357,6 +593,8 @@ protected:
         FilesText::SetUp();
         fs::create_directories(at("LOCKED"));
         fs::permissions(scratch, fs::perms(0755));
+        if (geteuid() == 0 && !nobody_can_enter(scratch))
+            GTEST_SKIP() << "user nobody cannot reach the scratch directory " << scratch;
     }
     void lock() { fs::permissions(at("LOCKED"), fs::perms(0555)); }
     void TearDown() override
@@ -399,7 +637,57 @@ TEST_F(FilesTextLocked, RewritesInPlaceOnlyWhenTheOldFileIsWritable)
     EXPECT_EQ(write_locked("C:\\LOCKED\\OTHER.BAT", "new"), -2);
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(read_file(at("LOCKED/SETQUORB.BAT")), "new\r\n");
+    // Writable but not readable: its old bytes could not be kept.
+    fs::permissions(at("LOCKED/SETQUORB.BAT"), fs::perms(0222));
+    EXPECT_EQ(write_locked("C:\\LOCKED\\SETQUORB.BAT", "newer"), -2);
+    EXPECT_EQ(errno, EACCES);
+    fs::permissions(at("LOCKED/SETQUORB.BAT"), fs::perms(0644));
+    EXPECT_EQ(read_file(at("LOCKED/SETQUORB.BAT")), "new\r\n");
     EXPECT_EQ(entries("LOCKED"), std::set<std::string>{"SETQUORB.BAT"});
+}
+
+// A rewrite in place that cannot be finished (here the file-size limit
+// stops it part way, as a full disk would) puts the old bytes back: the
+// file is the old one, never new bytes over an old tail.
+TEST_F(FilesTextLocked, FailedRewriteInPlaceLeavesTheOldBytes)
+{
+    struct {
+        const char* label;
+        std::string old_bytes;
+        std::string new_text;
+        rlim_t limit;
+    } const cases[] = {
+        {"shorter new", "daycount /SE:OLDNAME\r\nSET OLDNAME=14000", "daycount /SE:NEW\nSET NEW=3646", 20},
+        {"longer new", "SET A=1", std::string(50, 'n') + "\n" + std::string(50, 'm'), 30},
+        {"stopped at once", "old", "new", 0},
+    };
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto saved_signal = signal(SIGXFSZ, SIG_IGN);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        fs::permissions(at("LOCKED"), fs::perms(0755));
+        write_file(at("LOCKED/SETQUORB.BAT"), each.old_bytes);
+        fs::permissions(at("LOCKED/SETQUORB.BAT"), fs::perms(0666));
+        lock();
+        struct stat before;
+        ASSERT_EQ(stat(at("LOCKED/SETQUORB.BAT").c_str(), &before), 0);
+        rlimit limit = saved;
+        limit.rlim_cur = each.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        errno = 0;
+        int written = write_locked("C:\\LOCKED\\SETQUORB.BAT", each.new_text);
+        int error = errno;
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(written, -1);
+        EXPECT_EQ(error, EFBIG);
+        EXPECT_EQ(read_file(at("LOCKED/SETQUORB.BAT")), each.old_bytes);
+        struct stat after;
+        ASSERT_EQ(stat(at("LOCKED/SETQUORB.BAT").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(entries("LOCKED"), std::set<std::string>{"SETQUORB.BAT"});
+    }
+    signal(SIGXFSZ, saved_signal);
 }
 
 }  // namespace
