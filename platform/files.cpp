@@ -430,8 +430,11 @@ int rewrite_in_place(dc_text_file& file)
     if (error && done > 0) {
         size_t restored;
         size_t overwritten = done < kept_length ? done : kept_length;
-        if (write_all(file.fd, kept, overwritten, 0, restored))
-            ftruncate(file.fd, file.old_size);
+        // Should the old bytes not all go back either, that failure is the
+        // one to tell.
+        if (!write_all(file.fd, kept, overwritten, 0, restored) ||
+            ftruncate(file.fd, file.old_size) != 0)
+            error = errno;
     }
     if (fsync(file.fd) != 0 && !error)
         error = errno;
