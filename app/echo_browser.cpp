@@ -7,7 +7,6 @@
 
 #include "app/echo_report.h"
 #include "platform/console_render.h"
-#include "platform/keys.h"
 #include "winkit/text_window.h"
 
 namespace {
@@ -35,7 +34,6 @@ struct browser {
     long stale;
     echo_columns widths;
     text_window win{};
-    int terminal_rows = 0, terminal_columns = 0;  // the size drawn for
     int16_t shown_rows = 0;  // echo rows the window holds
     size_t top = 0;          // the first echo shown
 };
@@ -80,8 +78,6 @@ void draw_window(browser& b)
 {
     int rows = con_screen_height, columns = con_screen_width;
     con_terminal_size(rows, columns);
-    b.terminal_rows = rows;
-    b.terminal_columns = columns;
     int height = rows < con_screen_height ? rows : con_screen_height;
     if (height < smallest_height)
         height = smallest_height;  // what does not fit is clipped
@@ -110,25 +106,18 @@ void draw_window(browser& b)
     win_show(b.win);
 }
 
-bool resized(const browser& b)
-{
-    int rows = con_screen_height, columns = con_screen_width;
-    con_terminal_size(rows, columns);
-    return rows != b.terminal_rows || columns != b.terminal_columns;
-}
-
 // Where a key moves the first row shown.
 size_t scrolled(const browser& b, int key)
 {
     const size_t page = static_cast<size_t>(b.shown_rows > 1 ? b.shown_rows - 1 : 1);
     const size_t last = last_top(b);
     switch (key) {
-    case key_up: return b.top > 0 ? b.top - 1 : 0;
-    case key_down: return b.top < last ? b.top + 1 : last;
-    case key_page_up: return b.top > page ? b.top - page : 0;
-    case key_page_down: return b.top + page < last ? b.top + page : last;
-    case key_home: return 0;
-    case key_end: return last;
+    case dc_key_up: return b.top > 0 ? b.top - 1 : 0;
+    case dc_key_down: return b.top < last ? b.top + 1 : last;
+    case dc_key_page_up: return b.top > page ? b.top - page : 0;
+    case dc_key_page_down: return b.top + page < last ? b.top + page : last;
+    case dc_key_home: return 0;
+    case dc_key_end: return last;
     default: return b.top;
     }
 }
@@ -138,15 +127,15 @@ size_t scrolled(const browser& b, int key)
 int echo_browse(const echo_row* rows, size_t count, long stale)
 {
     con_open(dc_render_mode::tty);
-    con_use_alternate_screen();
+    con_alternate_screen(true);
     con_cursor(0);
     browser b{rows, count, stale, echo_columns_for(rows, count)};
     draw_window(b);
     for (;;) {
         int key = con_get_key();
-        if (key == 'q' || key == 'Q' || key == key_escape || key == dc_key_end_of_input)
+        if (key == 'q' || key == 'Q' || key == dc_key_escape || key == dc_key_end_of_input)
             break;
-        if (resized(b)) {
+        if (key == dc_key_resize) {
             draw_window(b);
             continue;
         }

@@ -1,6 +1,10 @@
 // A walk through the text-window kit: every operation in turn on the
 // terminal, with a pause after each step (or a key press with --keys).  The
-// bottom row says what the step did.
+// bottom row says what the step did.  The last steps show the terminal
+// session: code page 437 as the locale lets the terminal show it (UTF-8, or
+// the VT100 line-drawing set and ASCII look-alikes under LC_ALL=C), and
+// Ctrl-Z, fg and a resize, which redraw the screen from the console model.
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -22,7 +26,11 @@ void step(const char* caption)
         return;
     }
     // Input that ends (or a script feeding no keys) turns the pauses back on.
-    if (con_get_key() == dc_key_end_of_input)
+    // A resize is no key: the screen has been drawn again, and the wait goes on.
+    int key;
+    while ((key = con_get_key()) == dc_key_resize) {
+    }
+    if (key == dc_key_end_of_input)
         wait_for_keys = false;
 }
 
@@ -102,6 +110,27 @@ void screen_steps()
     step("scr_snapshot(scr_snapshot_restore): the saved screen put back");
 }
 
+// Every glyph of code page 437, sixteen to a row, in a box.
+void session_steps()
+{
+    scr_snapshot(1);
+    scr_box(22, 3, 57, 22, 1, 15, 2, 8);
+    dc_cell row[32];
+    for (int high = 0; high < 16; ++high) {
+        for (int low = 0; low < 16; ++low) {
+            row[2 * low] = dc_cell{static_cast<uint8_t>(high * 16 + low), 0x1F};
+            row[2 * low + 1] = dc_cell{' ', 0x1F};
+        }
+        con_write_rect(24, 5 + high, 55, 5 + high, row);
+    }
+    con_window(1, 1, 80, 25);
+    step(con_seven_bit()
+             ? "Code page 437 in 7-bit: VT100 line drawing, reverse video, ASCII look-alikes"
+             : "Code page 437 in UTF-8; under LC_ALL=C: VT100 line drawing and ASCII look-alikes");
+    step("Ctrl-Z: the terminal is the shell's again; fg, or a resize, draws it all anew");
+    scr_snapshot(2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +147,7 @@ int main(int argc, char** argv)
     step("The text-window kit, step by step");
     window_steps();
     screen_steps();
+    session_steps();
 
     con_cursor(con_cursor_normal);
     con_goto(1, 24);

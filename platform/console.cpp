@@ -11,6 +11,7 @@
 
 #include "platform/console_render.h"
 #include "platform/keys.h"
+#include "platform/terminal_modes.h"
 #include "platform/test_hooks.h"
 
 namespace {
@@ -252,10 +253,18 @@ void con_set_key_source(dc_key_source source, void* context)
 
 int con_get_key()
 {
-    con_flush();
-    if (!current_key_source)
-        return key_read(0);
-    return current_key_source(current_key_context);
+    for (;;) {
+        con_flush();
+        int key = current_key_source ? current_key_source(current_key_context) : key_read(0);
+        if (key != dc_key_resize && key != key_redraw)
+            return key;
+        // The flush draws the screen again, in the terminal's new size; a
+        // renderer with no live screen lets the request go.
+        con_flush();
+        term_take_events();
+        if (key == dc_key_resize)
+            return key;
+    }
 }
 
 char* con_read_line(char* buffer)

@@ -81,14 +81,30 @@ void con_info(console_info& info);
 // The cursor's shape: con_cursor_hidden, _block or _normal; others ignored.
 void con_cursor(int shape);
 
-// Keys as con_get_key gives them: 0-255 for a byte, key_extended + scan code
-// for an extended key, key_end_of_input when no key will ever come.
+// Keys as con_get_key gives them: 0-255 for a byte, dc_key_extended + PC
+// scan code for an extended key, dc_key_end_of_input when no key will ever
+// come.
 inline constexpr int dc_key_extended = 0x100;
+inline constexpr int dc_key_escape = dc_key_extended + 1;  // a lone Esc (on a terminal: none within 50 ms)
+inline constexpr int dc_key_home = dc_key_extended + 71;
+inline constexpr int dc_key_up = dc_key_extended + 72;
+inline constexpr int dc_key_page_up = dc_key_extended + 73;
 inline constexpr int dc_key_left = dc_key_extended + 75;
+inline constexpr int dc_key_right = dc_key_extended + 77;
+inline constexpr int dc_key_end = dc_key_extended + 79;
+inline constexpr int dc_key_down = dc_key_extended + 80;
+inline constexpr int dc_key_page_down = dc_key_extended + 81;
 inline constexpr int dc_key_end_of_input = -1;
+// No key: the terminal changed its size while a key was awaited, and the
+// screen has been drawn again in the new size (clipped, never wrapped).  A
+// program that places things by the terminal's size places them again;
+// con_read_line ignores it, as it ignores every extended key.
+inline constexpr int dc_key_resize = dc_key_extended + 0x100;
 
 // The next key, flushing the screen first.  Reads the installed key source
-// (the terminal or standard input by default).
+// (the terminal or standard input by default).  While it waits, a resize
+// redraws the screen (and gives dc_key_resize), and a return to the
+// foreground after Ctrl-Z redraws it and goes on waiting.
 int con_get_key();
 // Installs `source`, called with `context`, as where con_get_key takes its
 // keys (in the form above); nullptr puts back the default source.

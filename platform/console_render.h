@@ -12,8 +12,15 @@ enum class dc_render_mode : uint8_t { none, text, ansi, tty };
 // else text.
 dc_render_mode con_choose_renderer();
 
-// Starts presenting the model.  For tty this installs the restoring signal
-// handlers; autowrap goes off with the first flush.
+// Starts presenting the model.  The tty renderer draws the live screen on
+// standard output; so do the text and ansi renderers, on /dev/tty, from the
+// first key read from a terminal when standard output is no terminal (and
+// TERM is not dumb), and their final screen still goes to standard output.  The live
+// screen follows the locale: UTF-8 when its character set is UTF-8, else
+// the 7-bit rule (platform/seven_bit_glyphs.h).  While it is drawn, the
+// restoring signal handlers are in place (platform/terminal_modes.h):
+// ending signals, Ctrl-Z and fg, resizes.  Autowrap goes off with the first
+// flush.
 void con_open(dc_render_mode mode);
 // The same, presenting on fd in place of standard output (tests read the
 // exact bytes from a pipe).  Opening again first closes the open renderer.
@@ -23,8 +30,23 @@ void con_open_on(dc_render_mode mode, int fd);
 // other renderers wait for con_close.
 void con_flush();
 
-// The final flush and the terminal restored; later calls do nothing.
-void con_close();
+// The final flush and the terminal restored (modes, then the input mode),
+// then the text or ansi final screen; later calls do nothing.  0, or the
+// errno value of a failure to write the final screen (a full disk, a closed
+// descriptor, a closed pipe where SIGPIPE is ignored).
+int con_close();
+
+// With a live screen: from the next flush on, draw on the terminal's
+// alternate screen (xterm's ?1049h, cleared when it comes up), or leave it
+// (?1049l), after which the main screen shows again what it showed and the
+// model is drawn over that.  Every end of the run and every stop leaves it;
+// a resumed run enters it again.  Nothing without a live screen.
+void con_alternate_screen(bool on);
+
+// The size of the terminal the live screen is drawn on: false without a
+// live screen.  For a program that places its windows by it (and places
+// them again on dc_key_resize).
+bool con_terminal_size(int& rows, int& columns);
 
 // The model cleared the whole screen: tty clears the terminal and homes it
 // with the next flush, and from then diffs against blanks.
@@ -36,11 +58,6 @@ void con_ring_bell();
 // Whether speaker delays really wait (only on a terminal).
 bool con_delays_wait();
 
-// tty only: the next flush moves to the terminal's alternate screen, and the
-// end of the run (or an ending signal) leaves it, so that the screen and
-// cursor from before come back.  For the one mode that browses and leaves.
-void con_use_alternate_screen();
-
-// The size of the terminal that the tty renderer draws on; false for any
-// other renderer.
-bool con_terminal_size(int& rows, int& columns);
+// Whether the live screen draws by the 7-bit rule (the locale's character
+// set is not UTF-8).
+bool con_seven_bit();

@@ -1,6 +1,6 @@
 // The key decoder (a state machine over bytes) and the default key reader:
-// standard input byte by byte, the terminal in its input mode only while a
-// key is awaited.
+// standard input byte by byte, the terminal in its input mode from the first
+// key wait on, the wait cut short by a resize or a return to the foreground.
 #include "platform/keys.h"
 
 #include <poll.h>
@@ -29,12 +29,12 @@ void emit(key_decoder& d, int key)
 int letter_key(uint8_t final, bool after_o)
 {
     switch (final) {
-    case 'A': return key_up;
-    case 'B': return key_down;
-    case 'C': return key_right;
+    case 'A': return dc_key_up;
+    case 'B': return dc_key_down;
+    case 'C': return dc_key_right;
     case 'D': return dc_key_left;
-    case 'H': return key_home;
-    case 'F': return key_end;
+    case 'H': return dc_key_home;
+    case 'F': return dc_key_end;
     default: break;
     }
     if (after_o && final >= 'P' && final <= 'S')
@@ -46,12 +46,12 @@ int letter_key(uint8_t final, bool after_o)
 int tilde_key(int n)
 {
     switch (n) {
-    case 1: case 7: return key_home;
+    case 1: case 7: return dc_key_home;
     case 2: return key_insert;
     case 3: return key_delete;
-    case 4: case 8: return key_end;
-    case 5: return key_page_up;
-    case 6: return key_page_down;
+    case 4: case 8: return dc_key_end;
+    case 5: return dc_key_page_up;
+    case 6: return dc_key_page_down;
     case 11: case 12: case 13: case 14: case 15: return key_f1 + (n - 11);
     case 17: case 18: case 19: case 20: case 21: return key_f1 + 5 + (n - 17);
     case 23: return key_f11;
@@ -188,16 +188,36 @@ struct key_input {
 };
 constinit key_input input{};
 
-bool wait_readable(int fd, int timeout_ms)
+enum class waited : uint8_t { readable, timed_out, event };
+
+// Waits for a byte on fd, at most timeout_ms (-1: no limit), and for the
+// session's wake-up, which a resize or a return to the foreground sends.
+waited wait_readable(int fd, int timeout_ms)
 {
-    pollfd wait{fd, POLLIN, 0};
+    int wake = term_wake_fd();
+    pollfd waits[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
     for (;;) {
-        int n = poll(&wait, 1, timeout_ms);
-        if (n >= 0)
-            return n > 0;
-        if (errno != EINTR)
-            return true;  // let the read report what is wrong
+        if (term_pending_events() != 0)
+            return waited::event;
+        int n = poll(waits, wake >= 0 ? 2 : 1, timeout_ms);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return waited::readable;  // let the read report what is wrong
+        if (n == 0)
+            return waited::timed_out;
+        if (wake >= 0 && waits[1].revents != 0) {
+            term_drain_wake();
+            if (waits[0].revents == 0)
+                continue;
+        }
+        return waited::readable;
     }
+}
+
+int event_key()
+{
+    return (term_pending_events() & term_event_resized) ? dc_key_resize : key_redraw;
 }
 
 int end_of_input(key_decoder& decoder)
@@ -212,16 +232,23 @@ int read_key(int fd, bool terminal, int eof_byte)
 {
     key_decoder& decoder = input.decoder;
     for (;;) {
-        if (terminal && key_decoder_after_escape(decoder) && !wait_readable(fd, escape_pause_ms)) {
-            key_decoder_finish(decoder);
-            return key_decoder_take(decoder);
+        bool pause = terminal && key_decoder_after_escape(decoder);
+        if (pause || term_wake_fd() >= 0) {
+            waited result = wait_readable(fd, pause ? escape_pause_ms : -1);
+            if (result == waited::event)
+                return event_key();
+            if (result == waited::timed_out) {
+                key_decoder_finish(decoder);
+                return key_decoder_take(decoder);
+            }
         }
         unsigned char byte;
         ssize_t n = read(fd, &byte, 1);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
-            wait_readable(fd, -1);
+            if (wait_readable(fd, -1) == waited::event)
+                return event_key();
             continue;
         }
         if (n <= 0 || (terminal && byte == eof_byte))
@@ -243,11 +270,10 @@ int key_read(int fd)
     if (input.ended)
         return dc_key_end_of_input;
     int eof_byte = -1;
-    bool terminal = term_raw_begin(fd, eof_byte);
-    key = read_key(fd, terminal, eof_byte);
+    bool terminal = term_input_begin(fd, eof_byte);
     if (terminal)
-        term_raw_end();
-    return key;
+        term_keyboard_awaited();
+    return read_key(fd, terminal, eof_byte);
 }
 
 void key_input_reset() { input = key_input{}; }

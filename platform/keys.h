@@ -10,17 +10,14 @@
 
 // No key decoded yet.
 inline constexpr int key_none = -2;
-// Extended keys by their PC scan codes, as key_extended + code.
-inline constexpr int key_escape = dc_key_extended + 1;  // a lone Esc: ignored like any extended key
+// No key: the process came back to the foreground while a key was awaited;
+// con_get_key redraws the screen and waits on.
+inline constexpr int key_redraw = dc_key_resize + 1;
+// Extended keys by their PC scan codes, as dc_key_extended + code, besides
+// those of console.h.
+inline constexpr int key_escape = dc_key_escape;  // a lone Esc: ignored like any extended key
 inline constexpr int key_unknown = dc_key_extended + 0;  // a sequence without a PC key
 inline constexpr int key_f1 = dc_key_extended + 59;
-inline constexpr int key_home = dc_key_extended + 71;
-inline constexpr int key_up = dc_key_extended + 72;
-inline constexpr int key_page_up = dc_key_extended + 73;
-inline constexpr int key_right = dc_key_extended + 77;
-inline constexpr int key_end = dc_key_extended + 79;
-inline constexpr int key_down = dc_key_extended + 80;
-inline constexpr int key_page_down = dc_key_extended + 81;
 inline constexpr int key_insert = dc_key_extended + 82;
 inline constexpr int key_delete = dc_key_extended + 83;
 inline constexpr int key_f11 = dc_key_extended + 133;
@@ -50,9 +47,12 @@ int key_decoder_take(key_decoder& decoder);
 bool key_decoder_after_escape(const key_decoder& decoder);
 
 // The next key from fd, read byte by byte.  On a terminal the input is
-// non-canonical and unechoed only while this waits, a lone Esc is one not
-// followed within 50 ms, and the terminal's end-of-file character (Ctrl-D)
-// ends the input.  key_end_of_input at the end of input, and from then on.
+// non-canonical and unechoed from the first call to the end of the run
+// (platform/terminal_modes.h), a lone Esc is one not followed within 50 ms,
+// and the terminal's end-of-file character (Ctrl-D) ends the input.
+// dc_key_end_of_input at the end of input, and from then on.  While the
+// terminal session runs, the wait also ends for a resize (dc_key_resize)
+// or a return to the foreground (key_redraw); the key being decoded waits.
 int key_read(int fd);
 // Forgets the reader's pending bytes and end of input (console_reset).
 void key_input_reset();

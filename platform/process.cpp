@@ -1,6 +1,9 @@
 // Environment and the end of the run: the exit routines, then the console's
-// final flush, then the process ends.
+// final flush (a final screen that standard output does not take is a
+// failed run), then the process ends.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/console_render.h"
@@ -50,8 +53,12 @@ void sys_report(const char* line)
 
 namespace {
 
-// All that ends a run but the end of the process.
-void end_run(int status)
+// The status of a run whose screen text did not reach standard output, as
+// of one whose batch file was not written.
+constexpr int exit_output_not_written = 3;
+
+// All that ends a run but the end of the process; the status it ends with.
+int end_run(int status)
 {
     // Each routine runs once, even if it ends the run itself.
     while (routine_count > 0)
@@ -61,24 +68,24 @@ void end_run(int status)
         hook(status);
         std::abort();  // a hook must not return
     }
-    con_close();
+    if (int error = con_close()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "daycount: write error: %s", std::strerror(error));
+        sys_report(line);
+        // A run that failed already keeps the status that says how.
+        if (status == 0)
+            status = exit_output_not_written;
+    }
     write_all(2, report, report_length);
     report_length = 0;
+    return status;
 }
 
 }  // namespace
 
-void sys_exit(int status)
-{
-    end_run(status);
-    std::exit(status);
-}
+void sys_exit(int status) { std::exit(end_run(status)); }
 
-int sys_end_run(int status)
-{
-    end_run(status);
-    return status;
-}
+int sys_end_run(int status) { return end_run(status); }
 
 const char* sys_reported()
 {

@@ -1,7 +1,10 @@
 // The renderers' bytes: the tty diff of one flush (cursor moves, SGR, CP437
-// glyphs as UTF-8, cursor shape, bell) and the text and ansi final screens.
-// Pure functions of the model and what the terminal shows; no I/O here.
+// glyphs as UTF-8 or by the 7-bit rule, cursor shape, bell) and the text and
+// ansi final screens.  Pure functions of the model and what the terminal
+// shows; no I/O here.
 #include "platform/render_bytes.h"
+
+#include <strings.h>
 
 #include <array>
 #include <bit>
@@ -9,6 +12,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/seven_bit_glyphs.h"
 #include "platform/test_hooks.h"
 
 namespace {
@@ -35,6 +39,8 @@ constexpr std::array<padded_glyph, 256> glyphs = [] {
 constexpr uint8_t default_attribute = 0x07;
 
 bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
+
+bool line_drawn(uint8_t ch) { return seven_bit_glyphs[ch].kind == dc_seven_bit_glyph::line; }
 
 // Four cells as one 64-bit word, the final screens' unit of comparison.
 uint64_t four_cells(const dc_cell* first)
@@ -172,59 +178,142 @@ void move_to(writer& w, tty_view& view, int row, int column)
         move_cursor(w, view, row, column);
 }
 
-void set_attribute(writer& w, tty_view& view, uint8_t attribute)
+// How a cell looks on the terminal: its attribute (the default colours when
+// drawing without colour), in reverse video when the 7-bit rule draws it as
+// a solid block.
+int look_of(const dc_cell& cell, const tty_flush& flush)
 {
-    if (view.attribute == attribute)
+    int look = flush.colour ? cell.attr : default_attribute;
+    if (flush.seven_bit && seven_bit_glyphs[cell.ch].kind == dc_seven_bit_glyph::reverse)
+        look |= tty_reverse;
+    return look;
+}
+
+// The look the terminal draws in.  Without colour nothing but reverse video
+// is ever sent, so an unknown look is the default one.
+int current_look(const tty_view& view, const tty_flush& flush)
+{
+    return !flush.colour && view.attribute < 0 ? default_attribute : view.attribute;
+}
+
+void set_look(writer& w, tty_view& view, const tty_flush& flush, int look)
+{
+    if (current_look(view, flush) == look)
         return;
-    w.p += sgr_for(attribute, w.p);
-    view.attribute = attribute;
+    w.p += sgr_for(look, w.p);
+    view.attribute = look;
     view.attribute_set = true;
+}
+
+// A glyph by the 7-bit rule, switching between ASCII and the line-drawing
+// set only where the glyphs change between them.
+void put_seven_bit(writer& w, tty_view& view, uint8_t ch)
+{
+    bool line = line_drawn(ch);
+    if (line != view.line_set) {
+        if (line)
+            w.put("\x1b(0");
+        else
+            w.put("\x1b(B");
+        view.line_set = line;
+    }
+    w.put(seven_bit_glyphs[ch].byte);
+}
+
+// One cell's glyph: UTF-8, or by the 7-bit rule.
+void put_glyph(writer& w, tty_view& view, const tty_flush& flush, uint8_t ch)
+{
+    if (flush.seven_bit)
+        put_seven_bit(w, view, ch);
+    else
+        w.glyph(ch);
 }
 
 // The cells between the cursor and the next changed cell on its row are
 // shown already; rewriting them is shorter than a move when they are few and
-// in the attribute the terminal draws in.
-bool fill_gap(writer& w, tty_view& view, const dc_cell* row_cells, int column, bool colour)
+// in the look (and character set) the terminal draws in.
+bool fill_gap(writer& w, tty_view& view, const dc_cell* row_cells, int column, const tty_flush& flush)
 {
     int length = 0;
     int limit = relative_length(column - view.column);
+    int look = current_look(view, flush);
     for (int c = view.column; c < column; ++c) {
         const dc_cell& each = row_cells[c - 1];
-        if (colour && each.attr != view.attribute)
+        if (look_of(each, flush) != look)
             return false;
-        length += glyphs[each.ch].length;
+        if (flush.seven_bit && line_drawn(each.ch) != view.line_set)
+            return false;
+        length += flush.seven_bit ? 1 : glyphs[each.ch].length;
         if (length > limit)
             return false;
     }
     for (int c = view.column; c < column; ++c)
-        w.glyph(row_cells[c - 1].ch);
+        put_glyph(w, view, flush, row_cells[c - 1].ch);
     view.column = column;
     return true;
 }
 
 }  // namespace
 
-size_t sgr_for(int attribute, char* out)
+size_t sgr_for(int look, char* out)
 {
     writer w{out};
-    bool blink = attribute & 0x80;
-    if ((attribute & 0x7F) == default_attribute) {
-        if (blink)
-            w.put("\x1b[0;5m");
-        else
+    bool blink = look & 0x80;
+    bool reverse = look & tty_reverse;
+    if ((look & 0x7F) == default_attribute) {
+        if (!blink && !reverse) {
             w.put("\x1b[m");
-        return static_cast<size_t>(w.p - out);
+            return static_cast<size_t>(w.p - out);
+        }
+        w.put("\x1b[0");
+    } else {
+        int fg = look & 0x0F;
+        int bg = (look >> 4) & 0x07;
+        w.put("\x1b[0;");
+        w.number((fg & 8 ? 90 : 30) + ansi_colour(fg & 7));
+        w.put(';');
+        w.number(40 + ansi_colour(bg));
     }
-    int fg = attribute & 0x0F;
-    int bg = (attribute >> 4) & 0x07;
-    w.put("\x1b[0;");
-    w.number((fg & 8 ? 90 : 30) + ansi_colour(fg & 7));
-    w.put(';');
-    w.number(40 + ansi_colour(bg));
     if (blink)
         w.put(";5");
+    if (reverse)
+        w.put(";7");
     w.put('m');
     return static_cast<size_t>(w.p - out);
+}
+
+int tty_lowest_drawn_row(const tty_view& view, bool colour)
+{
+    if (view.known_rows == 0 || view.known_columns == 0)
+        return -1;
+    for (int r = view.known_rows; r >= 1; --r) {
+        const dc_cell* row = view.shown[r - 1];
+        if (default_blank_row(row))
+            continue;  // most rows, at a glance
+        for (int c = 0; c < view.known_columns; ++c)
+            if (!is_blank(row[c].ch) || (colour && (row[c].attr & 0x70) != 0))
+                return r;
+    }
+    return 0;
+}
+
+bool tty_locale_utf8(const char* lc_all, const char* lc_ctype, const char* lang)
+{
+    const char* name = nullptr;
+    for (const char* each : {lc_all, lc_ctype, lang})
+        if (each && *each) {
+            name = each;
+            break;
+        }
+    if (!name)
+        return false;
+    const char* codeset = std::strchr(name, '.');
+    if (!codeset)
+        return false;
+    ++codeset;
+    size_t length = std::strcspn(codeset, "@");
+    return (length == 5 && strncasecmp(codeset, "utf-8", 5) == 0) ||
+           (length == 4 && strncasecmp(codeset, "utf8", 4) == 0);
 }
 
 size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush& flush, char* out)
@@ -258,8 +347,8 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
     if (flush.clear) {
         // The terminal clears in its current background: reset it first, so
         // the cleared terminal shows blanks in the default colours.
-        if (flush.colour && view.attribute != default_attribute)
-            set_attribute(w, view, default_attribute);
+        if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
+            set_look(w, view, flush, default_attribute);
         w.put("\x1b[H\x1b[2J");
         for (auto& row : view.shown)
             for (auto& each : row)
@@ -270,6 +359,8 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
         view.column = 1;
     }
 
+    // Without colour only the glyph shows (and, in 7-bit, the reverse
+    // video that goes with it).
     auto shows = [&flush](const dc_cell& shown, const dc_cell& want) {
         return flush.colour ? shown == want : shown.ch == want.ch;
     };
@@ -293,11 +384,10 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
             if (c <= known_columns && shows(shown_row[c - 1], want))
                 continue;
             if (!(view.row == r && view.column > 0 && view.column < c &&
-                  fill_gap(w, view, model_row, c, flush.colour)))
+                  fill_gap(w, view, model_row, c, flush)))
                 move_to(w, view, r, c);
-            if (flush.colour)
-                set_attribute(w, view, want.attr);
-            w.glyph(want.ch);
+            set_look(w, view, flush, look_of(want, flush));
+            put_glyph(w, view, flush, want.ch);
             shown_row[c - 1] = want;
             if (c < flush.columns) {
                 view.column = c + 1;
@@ -311,6 +401,12 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
     }
     view.known_rows = rows;
     view.known_columns = columns;
+    // Between flushes the terminal is in ASCII: whatever else writes to it
+    // (a message, the shell after a signal) comes out as itself.
+    if (view.line_set) {
+        w.put("\x1b(B");
+        view.line_set = false;
+    }
 
     bool visible = model.shape != dc_cursor_shape::hidden;
     if ((visible || flush.final) && rows > 0 && columns > 0) {
@@ -341,7 +437,8 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
 
 namespace {
 
-// The most bytes one row of the final screens takes: per cell an SGR (12)
+// The most bytes one row of the final screens takes: per cell an SGR (12,
+// never reverse video here)
 // and a glyph (3), the closing reset and newline, and the glyph copy's room.
 constexpr size_t row_capacity = con_screen_width * (12 + 3) + 8;
 

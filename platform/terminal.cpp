@@ -1,15 +1,17 @@
-// The renderers' I/O: choosing one, the tty flushes (one write each), the
-// text and ansi final screens, and restoring the terminal.  Every mode turned
-// on pushes its undo; the end of the run and the SIGINT/SIGTERM/SIGHUP
-// handlers undo them from here, in reverse order, with the input mode last.
+// The renderers' I/O: choosing one, the live screen (the tty renderer's, or
+// on /dev/tty while a text or ansi renderer reads keys from the terminal),
+// one write per flush, the text and ansi final screens, and what
+// undoes the modes.  Every mode turned on pushes its undo; the end of the
+// run undoes them from here in reverse order, and the session's signal
+// handlers (terminal_session.cpp) write the same undo, prepared after each
+// flush.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -24,47 +26,44 @@ namespace {
 dc_render_mode mode = dc_render_mode::none;
 bool active = false;
 int out_fd = 1;
+
+// The live screen: drawn on draw_fd, a terminal.
+bool live = false;
+bool live_tried = false;  // a final-screen renderer looked for /dev/tty once
+int draw_fd = -1;
+int tty_fd = -1;          // /dev/tty, opened for the live screen of a final-screen renderer
 bool colour = true;
+bool seven_bit = false;
 bool clear_pending = false;
 bool bell_pending = false;
 tty_view view;
-char flush_bytes[tty_flush_capacity];
-// The alternate screen: asked for by one mode only (con_use_alternate_screen),
-// entered with the next flush, left at the end of the run.
+char flush_bytes[tty_flush_capacity + 32];
+
+// The alternate screen: asked for, and shown.  main_view is what the main
+// screen showed when the alternate one came up.
 bool alternate_wanted = false;
-bool alternate_on = false;
+bool alternate_shown = false;
+tty_view main_view;
 
 // ---- undo ------------------------------------------------------------------
 
 enum undo : uint8_t { undo_attribute, undo_wrap, undo_cursor, undo_shape, undo_alternate, undo_kinds };
-constexpr const char* undo_bytes[undo_kinds] = {"\x1b[m", "\x1b[?7h", "\x1b[?25h", "\x1b[0 q", "\x1b[?1049l"};
+constexpr std::string_view undo_bytes[undo_kinds] = {"\x1b[m", "\x1b[?7h", "\x1b[?25h", "\x1b[0 q",
+                                                     "\x1b[?1049l"};
 undo undo_stack[undo_kinds];
 int undo_count = 0;
 
-// What a signal handler writes: CAN first, which ends any escape sequence
-// that the interrupted write left half sent.  Two buffers, so the handler
-// always reads a complete one while the other is rebuilt.
-constexpr size_t signal_restore_size = 48;
-char signal_restore[2][signal_restore_size];
-volatile sig_atomic_t signal_restore_length[2];
-volatile sig_atomic_t signal_restore_current = 0;
-volatile sig_atomic_t signal_fd = 1;
-
-termios saved_termios;
-volatile sig_atomic_t raw_fd = -1;  // the fd in raw mode, or -1
-
-constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int caught_count = sizeof caught / sizeof caught[0];
-struct sigaction previous_action[caught_count];
-bool caught_installed[caught_count];
-bool handlers_installed = false;
-
-size_t append_undo(char* out, size_t at, undo kind)
-{
-    size_t length = std::strlen(undo_bytes[kind]);
-    std::memcpy(out + at, undo_bytes[kind], length);
-    return at + length;
-}
+struct byte_writer {
+    char* start;
+    char* p;
+    void put(std::string_view bytes)
+    {
+        std::memcpy(p, bytes.data(), bytes.size());
+        p += bytes.size();
+    }
+    void number(int n) { p = std::to_chars(p, p + 12, n).ptr; }
+    size_t length() const { return static_cast<size_t>(p - start); }
+};
 
 void push_undo(undo kind)
 {
@@ -72,41 +71,63 @@ void push_undo(undo kind)
         if (undo_stack[i] == kind)
             return;
     undo_stack[undo_count++] = kind;
-    int next = 1 - signal_restore_current;
-    char* out = signal_restore[next];
-    size_t length = 0;
-    out[length++] = '\x18';
-    for (int i = undo_count; i-- > 0;)
-        length = append_undo(out, length, undo_stack[i]);
-    signal_restore_length[next] = static_cast<sig_atomic_t>(length);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    signal_restore_current = next;
 }
 
-void forget_undo()
+bool still_on(undo kind)
 {
-    undo_count = 0;
-    signal_restore_length[0] = 0;
-    signal_restore_length[1] = 0;
+    switch (kind) {
+    case undo_attribute: return view.attribute != 0x07;
+    case undo_wrap: return view.wrap_off;
+    case undo_cursor: return view.cursor_hidden;
+    case undo_shape: return view.block;
+    case undo_alternate: return alternate_shown;
+    default: return false;
+    }
 }
 
 // The modes still on at the end of the run, undone last pushed first.
 size_t append_restore(char* out)
 {
-    size_t length = 0;
-    for (int i = undo_count; i-- > 0;) {
-        undo kind = undo_stack[i];
-        bool on = (kind == undo_attribute && view.attribute != 0x07) ||
-                  (kind == undo_wrap && view.wrap_off) ||
-                  (kind == undo_cursor && view.cursor_hidden) ||
-                  (kind == undo_shape && view.block) || (kind == undo_alternate && alternate_on);
-        if (on)
-            length = append_undo(out, length, kind);
-    }
-    return length;
+    byte_writer w{out, out};
+    for (int i = undo_count; i-- > 0;)
+        if (still_on(undo_stack[i]))
+            w.put(undo_bytes[undo_stack[i]]);
+    return w.length();
 }
 
-void write_all(int fd, const char* bytes, size_t length)
+// What an ending signal or a stop writes: CAN first, which ends any escape
+// sequence that the interrupted write left half sent; ASCII again; every
+// mode pushed, undone (the handler cannot know how far the write got, and
+// each undo is harmless twice), but the alternate screen, left only while
+// shown; then the cursor to column 1 of the row below the lowest one drawn,
+// so that what the shell prints next lands under the windows.
+void prepare_signal_restore()
+{
+    char bytes[128];
+    byte_writer w{bytes, bytes};
+    w.put("\x18");
+    if (seven_bit)
+        w.put("\x1b(B");
+    for (int i = undo_count; i-- > 0;)
+        if (undo_stack[i] != undo_alternate || alternate_shown)
+            w.put(undo_bytes[undo_stack[i]]);
+    int lowest = alternate_shown ? -1 : tty_lowest_drawn_row(view, colour);
+    if (lowest >= 0) {
+        int rows = view.rows > 0 ? view.rows : con_screen_height;
+        w.put("\x1b[");
+        if (lowest < rows) {
+            w.number(lowest + 1);
+            w.put("H");
+        } else {
+            w.number(rows);
+            w.put("H\n");  // the lowest row is the terminal's last: a new one
+        }
+    }
+    term_set_restore(draw_fd, bytes, w.length());
+}
+
+// 0, or the errno value of the failure.
+int write_all(int fd, const char* bytes, size_t length)
 {
     while (length > 0) {
         ssize_t n = write(fd, bytes, length);
@@ -119,99 +140,81 @@ void write_all(int fd, const char* bytes, size_t length)
             pollfd wait{fd, POLLOUT, 0};
             poll(&wait, 1, -1);
         } else {
-            return;  // the terminal is gone: nothing more to show
+            return n < 0 ? errno : EIO;
         }
     }
+    return 0;
 }
 
-// ---- signals ---------------------------------------------------------------
+// ---- the live screen ---------------------------------------------------------
 
-extern "C" void restore_and_die(int signal_number)
+void start_live(int fd)
 {
-    int current = signal_restore_current;
-    const char* bytes = signal_restore[current];
-    ssize_t left = signal_restore_length[current];
-    while (left > 0) {
-        ssize_t n = write(signal_fd, bytes, static_cast<size_t>(left));
-        if (n <= 0 && errno != EINTR)
-            break;
-        if (n > 0) {
-            bytes += n;
-            left -= n;
-        }
+    live = true;
+    draw_fd = fd;
+    view = tty_view{};
+    const char* no_colour = std::getenv("NO_COLOR");
+    colour = !(no_colour && *no_colour);
+    seven_bit = !tty_locale_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    term_session_begin();
+}
+
+// Switches between the main and the alternate screen; the bytes go first in
+// the flush.
+size_t switch_screen(char* out, tty_flush& flush)
+{
+    byte_writer w{out, out};
+    if (alternate_wanted) {
+        main_view = view;
+        w.put("\x1b[?1049h");
+        flush.clear = true;  // the alternate screen starts blank
+        push_undo(undo_alternate);
+        alternate_shown = true;
+    } else {
+        // The main screen shows what it showed, the cursor and colours back
+        // where they were; the modes are the terminal's, not the screen's.
+        w.put("\x1b[?1049l");
+        tty_view modes = view;
+        view = main_view;
+        view.wrap_off = modes.wrap_off;
+        view.cursor_hidden = modes.cursor_hidden;
+        view.block = modes.block;
+        view.attribute_set = view.attribute_set || modes.attribute_set;
+        alternate_shown = false;
     }
-    if (raw_fd >= 0)
-        tcsetattr(raw_fd, TCSANOW, &saved_termios);
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal_number, &fallback, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signal_number);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(signal_number);
-    _exit(128 + signal_number);
+    return w.length();
 }
-
-void install_handlers()
-{
-    if (handlers_installed)
-        return;
-    handlers_installed = true;
-    struct sigaction action {};
-    action.sa_handler = restore_and_die;
-    sigemptyset(&action.sa_mask);
-    for (int each : caught)
-        sigaddset(&action.sa_mask, each);
-    for (int i = 0; i < caught_count; ++i) {
-        struct sigaction old {};
-        sigaction(caught[i], nullptr, &old);
-        // A signal ignored by whoever started us (nohup, a background job)
-        // stays ignored.
-        caught_installed[i] = old.sa_handler != SIG_IGN;
-        if (caught_installed[i])
-            sigaction(caught[i], &action, &previous_action[i]);
-    }
-}
-
-void remove_handlers()
-{
-    if (!handlers_installed)
-        return;
-    for (int i = 0; i < caught_count; ++i)
-        if (caught_installed[i])
-            sigaction(caught[i], &previous_action[i], nullptr);
-    handlers_installed = false;
-}
-
-// ---- tty flushes -----------------------------------------------------------
 
 void flush_tty(bool final)
 {
+    if (!term_foreground(draw_fd)) {
+        // In the background: nothing reaches the terminal.  Back in the
+        // foreground the whole screen is drawn again.
+        bell_pending = false;
+        return;
+    }
+    if (term_take_events() != 0) {
+        // Resized, or back from a stop: what the terminal shows is unknown,
+        // the modes too.  Clear it and draw everything.
+        view = tty_view{};
+        main_view = tty_view{};
+        alternate_shown = false;
+        clear_pending = true;
+    }
     tty_flush flush;
     winsize size{};
-    if (ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (ioctl(draw_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         flush.rows = size.ws_row;
         flush.columns = size.ws_col;
     }
     flush.colour = colour;
-    flush.clear = clear_pending;
     flush.bell = bell_pending;
     flush.final = final;
+    flush.seven_bit = seven_bit;
     size_t length = 0;
-    if (alternate_wanted && !alternate_on) {
-        // Its undo first, so that it is undone last; the terminal's main
-        // screen and cursor come back with it.  The new screen shows none of
-        // what the view knows.
-        push_undo(undo_alternate);
-        constexpr std::string_view enter = "\x1b[?1049h";
-        std::memcpy(flush_bytes, enter.data(), enter.size());
-        length = enter.size();
-        alternate_on = true;
-        view.known_rows = 0;
-        view.known_columns = 0;
-    }
+    if (alternate_wanted != alternate_shown)
+        length = switch_screen(flush_bytes, flush);
+    flush.clear = flush.clear || clear_pending;
     length += tty_render(view, dc_console, flush, flush_bytes + length);
     clear_pending = false;
     bell_pending = false;
@@ -224,12 +227,11 @@ void flush_tty(bool final)
         push_undo(undo_cursor);
     if (view.block)
         push_undo(undo_shape);
+    prepare_signal_restore();
     if (final)
         length += append_restore(flush_bytes + length);
-    write_all(out_fd, flush_bytes, length);
+    write_all(draw_fd, flush_bytes, length);  // a terminal gone: nothing more to show
 }
-
-void print_final(std::string_view bytes) { write_all(out_fd, bytes.data(), bytes.size()); }
 
 bool named(const char* value, std::string_view name) { return value == name; }
 
@@ -261,95 +263,100 @@ void con_open_on(dc_render_mode m, int fd)
         con_close();
     mode = m;
     out_fd = fd;
-    signal_fd = fd;
     active = true;
-    if (mode == dc_render_mode::tty)
-        view = tty_view{};  // only the tty renderer keeps a view of the terminal
+    live = false;
+    live_tried = false;
     bell_pending = false;
-    forget_undo();
-    const char* no_colour = std::getenv("NO_COLOR");
-    colour = !(no_colour && *no_colour);
+    undo_count = 0;
+    alternate_wanted = false;
+    alternate_shown = false;
     if (mode == dc_render_mode::tty)
-        install_handlers();
+        start_live(fd);
 }
 
 void con_flush()
 {
-    if (active && mode == dc_render_mode::tty)
+    if (active && live)
         flush_tty(false);
 }
 
-void con_close()
+int con_close()
 {
-    if (!active)
-        return;
-    active = false;
-    switch (mode) {
-    case dc_render_mode::tty: flush_tty(true); break;
-    case dc_render_mode::text: print_final(render_text(dc_console)); break;
-    case dc_render_mode::ansi: print_final(render_ansi(dc_console)); break;
-    case dc_render_mode::none: break;
+    if (!active) {
+        term_session_end();  // keys were read without a renderer
+        return 0;
     }
-    term_raw_end();
-    remove_handlers();
-    forget_undo();
+    active = false;
+    if (live)
+        flush_tty(true);
+    // The input mode last, then no handler is left: a closed pipe met by the
+    // final screen below ends the run by SIGPIPE, as the convention is.
+    term_session_end();
+    live = false;
+    if (tty_fd >= 0) {
+        close(tty_fd);
+        tty_fd = -1;
+    }
+    int error = 0;
+    if (mode == dc_render_mode::text) {
+        std::string_view bytes = render_text(dc_console);
+        error = write_all(out_fd, bytes.data(), bytes.size());
+    } else if (mode == dc_render_mode::ansi) {
+        std::string_view bytes = render_ansi(dc_console);
+        error = write_all(out_fd, bytes.data(), bytes.size());
+    }
+    undo_count = 0;
     clear_pending = false;
-    alternate_wanted = false;
-    alternate_on = false;
-}
-
-void con_use_alternate_screen()
-{
-    if (active && mode == dc_render_mode::tty)
-        alternate_wanted = true;
-}
-
-bool con_terminal_size(int& rows, int& columns)
-{
-    winsize size{};
-    if (!active || mode != dc_render_mode::tty || ioctl(out_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
-        size.ws_col == 0)
-        return false;
-    rows = size.ws_row;
-    columns = size.ws_col;
-    return true;
+    return error;
 }
 
 void con_screen_cleared() { clear_pending = true; }
 
 void con_ring_bell()
 {
-    if (active && mode == dc_render_mode::tty)
+    if (active && live)
         bell_pending = true;
 }
 
-bool con_delays_wait() { return active && mode == dc_render_mode::tty; }
+bool con_delays_wait() { return active && live; }
 
-bool term_raw_begin(int fd, int& eof_byte)
+bool con_seven_bit() { return active && live && seven_bit; }
+
+void con_alternate_screen(bool on) { alternate_wanted = on; }
+
+bool con_terminal_size(int& rows, int& columns)
 {
-    termios found;
-    if (tcgetattr(fd, &found) != 0)
+    winsize size{};
+    if (!active || !live || ioctl(draw_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
         return false;
-    install_handlers();
-    saved_termios = found;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    raw_fd = fd;
-    termios raw = found;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSANOW, &raw);
-    eof_byte = found.c_cc[VEOF] == _POSIX_VDISABLE ? -1 : found.c_cc[VEOF];
+    rows = size.ws_row;
+    columns = size.ws_col;
     return true;
 }
 
-void term_raw_end()
+void term_keyboard_awaited()
 {
-    if (raw_fd < 0)
+    bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
+    if (!active || live || live_tried || !final_screen_only)
         return;
-    tcsetattr(raw_fd, TCSANOW, &saved_termios);
-    raw_fd = -1;
-    // The handlers stay only while the tty renderer has modes to undo.
-    if (!(active && mode == dc_render_mode::tty))
-        remove_handlers();
+    live_tried = true;
+    const char* term = std::getenv("TERM");
+    if (isatty(out_fd) || (term && named(term, "dumb")))
+        return;  // the text was asked for on a terminal, or it cannot draw
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;  // no controlling terminal: the keys come, the screen does not
+    if (fd <= 2) {
+        // A closed standard descriptor took it: keep that one closed, so
+        // that the final screen meets it as the user left it.
+        int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        close(fd);
+        if (high < 0)
+            return;
+        fd = high;
+    }
+    tty_fd = fd;
+    start_live(fd);
+    clear_pending = true;  // what the terminal shows is not ours
+    flush_tty(false);
 }

@@ -1,12 +1,73 @@
-// The terminal modes the platform changes besides drawing: the input mode
-// while a key is awaited.  terminal.cpp owns every change, so that one place
-// restores them all at the end of the run and on a terminating signal.
+// The terminal session: what the platform does to the terminal besides
+// drawing, and the signals that must undo it.  terminal_session.cpp owns
+// every change to the terminal's settings and every signal handler, so that
+// one place restores them at the end of the run, on an ending signal and
+// around a job-control stop.  The renderer (terminal.cpp) and the key reader
+// (keys.cpp) use it; nothing here draws.
 #pragma once
 
-// Puts the terminal on fd in non-canonical, no-echo mode (signals still
-// raised) until term_raw_end.  False, changing nothing, when fd is no
-// terminal.  eof_byte receives the terminal's end-of-file character, or -1.
-bool term_raw_begin(int fd, int& eof_byte);
-// Back to the settings found by term_raw_begin, at once (typed-ahead input
-// is kept).
-void term_raw_end();
+#include <cstddef>
+
+// ---- signals -----------------------------------------------------------------
+//
+// Installed once by the first term_session_begin, removed by
+// term_session_end:
+// - every signal whose default action ends the process (SIGHUP, SIGINT,
+//   SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
+//   SIGVTALRM, SIGPROF, the real-time signals, ...) writes the restore bytes,
+//   puts the input mode back and ends the process by that signal; a fault
+//   (SIGSEGV and its kind raised by the processor) is then taken again by
+//   whatever handled it before.  A signal ignored at the start stays
+//   ignored, and so does SIGTSTP.  Whoever changes a disposition later
+//   (the file layer ignores SIGXFSZ while it writes) saves and puts back
+//   what it found.
+// - SIGTSTP writes the restore bytes, puts the input mode back and stops;
+// - SIGCONT, when the process is in the terminal's foreground, takes the
+//   input mode again and asks for a redraw;
+// - SIGWINCH asks for a redraw in the new size.
+// In the background (the terminal's foreground group is not ours) the
+// handlers never touch the terminal; SIGTTIN and SIGTTOU keep their default.
+void term_session_begin();
+// The input mode put back and the handlers removed.
+void term_session_end();
+
+// What the handlers write on the terminal draw_fd before the process ends or
+// stops: bytes that undo every mode the renderer turned on.  Copied; the
+// handlers always see a complete set.  draw_fd -1: nothing to write.
+void term_set_restore(int draw_fd, const char* bytes, size_t length);
+
+// Whether the process may touch the terminal on fd: false only when fd is a
+// terminal whose foreground process group is another one.
+bool term_foreground(int fd);
+
+// ---- the input mode ----------------------------------------------------------
+
+// From the first call on, the terminal on fd is in non-canonical, no-echo
+// mode (signals still raised) until term_session_end, so that keys typed
+// ahead wait unechoed in order.  Started in the background, the first call
+// waits (stopped by SIGTTOU) until the process is in the foreground.  False,
+// changing nothing, when fd is no terminal.  eof_byte receives the
+// terminal's end-of-file character, or -1.
+bool term_input_begin(int fd, int& eof_byte);
+
+// ---- events ------------------------------------------------------------------
+
+// What the handlers ask of the renderer: a redraw of the whole screen after
+// the terminal changed size or the process came back to the foreground.
+inline constexpr unsigned term_event_resized = 1;
+inline constexpr unsigned term_event_resumed = 2;
+// The events asked for since the last take, cleared.
+unsigned term_take_events();
+// The same, left in place.
+unsigned term_pending_events();
+// Readable whenever a handler asked for something (a pipe the handlers
+// write to); -1 while no session runs.  term_drain_wake empties it.
+int term_wake_fd();
+void term_drain_wake();
+
+// ---- the renderer's side -----------------------------------------------------
+
+// A key is about to be read from a terminal (terminal.cpp): a text or ansi
+// renderer whose standard output is no terminal then starts drawing the
+// live screen on /dev/tty.
+void term_keyboard_awaited();

@@ -1,7 +1,9 @@
 // Keys: the decoder as a table of byte streams, a model check over random
 // streams of whole keys, the reader over a pipe and through con_read_line,
-// and the reader on a real pseudo-terminal (input mode only while waiting,
-// typed-ahead input kept, lone Esc, Ctrl-D, a signal while waiting).
+// and the reader on a real pseudo-terminal (input mode from the first wait
+// to the end of the run, typed-ahead input kept unechoed, lone Esc, Ctrl-D,
+// a signal while waiting, a resize and a return to the foreground while
+// waiting).
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/console_render.h"
 #include "platform/keys.h"
 #include "platform/test_hooks.h"
 
@@ -65,7 +69,7 @@ TEST(KeysDecoder, ByteStreamsGiveTheirKeys)
         {"left between digits", "9\x1b[D5", {'9', dc_key_left, '5'}},
         {"ctrl-left is not left", "\x1b[1;5D", {key_unknown}},
         {"numbered left is not left", "\x1b[2D", {key_unknown}},
-        {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1bOH\x1b[F", {key_up, key_down, key_right, key_home, key_end}},
+        {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1bOH\x1b[F", {dc_key_up, dc_key_down, dc_key_right, dc_key_home, dc_key_end}},
         {"delete", "\x1b[3~", {key_delete}},
         {"F1 by SS3", "\x1bOP", {key_f1}},
         {"F5 and F12", "\x1b[15~\x1b[24~", {key_f1 + 4, key_f12}},
@@ -193,6 +197,7 @@ protected:
     }
     void TearDown() override
     {
+        con_close();  // the end of the run: the input mode is put back
         if (user >= 0)
             close(user);
         if (master >= 0)
@@ -243,19 +248,30 @@ protected:
     termios before{};
 };
 
-TEST_F(KeysTerminal, InputModeOnlyWhileWaitingWithoutEchoKeepingTypedAhead)
+// From the first wait to the end of the run: keys typed between two waits
+// are neither echoed nor lost, and come in order.
+TEST_F(KeysTerminal, InputModeFromTheFirstWaitToTheEndKeepingTypedAheadUnechoed)
 {
     termios during;
     EXPECT_EQ(read_while_typing("xy", &during), 'x');
     EXPECT_FALSE(during.c_lflag & ECHO);
     EXPECT_TRUE(during.c_lflag & ISIG) << "Ctrl-C still interrupts";
+    termios between;
+    tcgetattr(user, &between);
+    EXPECT_FALSE(between.c_lflag & (ECHO | ICANON)) << "the mode went away between two waits";
+    type("z[D");
+    EXPECT_EQ(key_read(user), 'y');
+    EXPECT_EQ(key_read(user), 'z');
+    EXPECT_EQ(key_read(user), dc_key_left);
     EXPECT_EQ(echoed(), "") << "keys are not echoed by the terminal";
+    type("w");
+    pollfd pending{user, POLLIN, 0};
+    ASSERT_EQ(poll(&pending, 1, 10000), 1) << "the key never arrived";
+    con_close();
     termios after;
     tcgetattr(user, &after);
     EXPECT_TRUE(same_settings(before, after));
-    pollfd pending{user, POLLIN, 0};
     ASSERT_EQ(poll(&pending, 1, 0), 1) << "the typed-ahead key was discarded";
-    EXPECT_EQ(key_read(user), 'y');
 }
 
 TEST_F(KeysTerminal, LoneEscIsIgnoredAndASequenceIsOneKey)
@@ -291,6 +307,85 @@ TEST_F(KeysTerminal, SignalWhileWaitingRestoresTheSettingsAndEndsByIt)
     termios after;
     tcgetattr(user, &after);
     EXPECT_TRUE(same_settings(before, after));
+}
+
+// con_get_key on a terminal as standard input, the tty renderer drawing on
+// a pipe: what a resize and a return to the foreground do to the wait.
+class KeysSession : public KeysTerminal {
+protected:
+    void SetUp() override
+    {
+        KeysTerminal::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(pipe(screen), 0);
+        saved_input = dup(0);
+        dup2(user, 0);
+        con_open_on(dc_render_mode::tty, screen[1]);
+        con_cursor(0);
+        con_puts("entry");
+    }
+    void TearDown() override
+    {
+        if (saved_input >= 0) {
+            con_close();
+            dup2(saved_input, 0);
+            close(saved_input);
+            close(screen[0]);
+            close(screen[1]);
+        }
+        KeysTerminal::TearDown();
+    }
+    // The next flush's bytes, waiting for them at most ten seconds.
+    std::string drawn()
+    {
+        std::string bytes;
+        pollfd ready{screen[0], POLLIN, 0};
+        if (poll(&ready, 1, 10000) == 1) {
+            char chunk[8192];
+            ssize_t n = read(screen[0], chunk, sizeof chunk);
+            if (n > 0)
+                bytes.assign(chunk, static_cast<size_t>(n));
+        }
+        return bytes;
+    }
+    int screen[2] = {-1, -1};
+    int saved_input = -1;
+};
+
+TEST_F(KeysSession, ResizeWhileWaitingDrawsTheScreenAgainAndGivesTheResizeKey)
+{
+    std::atomic<int> key{key_none};
+    std::thread reader([&] { key = con_get_key(); });
+    ASSERT_TRUE(until_waiting());
+    EXPECT_NE(drawn().find("entry"), std::string::npos) << "the first flush";
+    kill(getpid(), SIGWINCH);
+    reader.join();
+    EXPECT_EQ(key, dc_key_resize);
+    std::string again = drawn();
+    EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << again;
+    EXPECT_NE(again.find("entry"), std::string::npos) << again;
+    type("7");
+    EXPECT_EQ(con_get_key(), '7') << "the wait goes on as before";
+}
+
+TEST_F(KeysSession, ReturnToTheForegroundDrawsTheScreenAgainAndWaitsOn)
+{
+    std::atomic<int> key{key_none};
+    std::thread reader([&] { key = con_get_key(); });
+    ASSERT_TRUE(until_waiting());
+    EXPECT_NE(drawn().find("entry"), std::string::npos) << "the first flush";
+    kill(getpid(), SIGCONT);
+    std::string again = drawn();
+    EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << again;
+    EXPECT_NE(again.find("entry"), std::string::npos) << again;
+    EXPECT_EQ(key, key_none) << "no key came";
+    termios now;
+    tcgetattr(user, &now);
+    EXPECT_FALSE(now.c_lflag & (ICANON | ECHO)) << "the input mode was not taken again";
+    type("7");
+    reader.join();
+    EXPECT_EQ(key, '7');
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // The renderers' bytes: golden bytes of tty flushes for small scenes, a
-// small terminal emulator that replays random flushes and must end up
-// showing the model, the text and ansi final screens, the CP437 table, and
-// the I/O path (one write per flush, restore at close and on a signal).
+// small terminal emulator that replays random flushes (UTF-8 and 7-bit) and
+// must end up showing the model, the text and ansi final screens, the CP437
+// and 7-bit tables, the locale's character set, and the I/O path (one write
+// per flush, restore at close, on an ending signal and around a stop, the
+// alternate screen, a final screen that cannot be written).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "platform/console_render.h"
 #include "platform/cp437.h"
 #include "platform/render_bytes.h"
+#include "platform/seven_bit_glyphs.h"
 #include "platform/test_hooks.h"
 
 namespace {
@@ -27,6 +33,7 @@ namespace {
 struct colours {
     int fg = 39, bg = 49;
     bool blink = false;
+    bool reverse = false;
     bool operator==(const colours&) const = default;
 };
 
@@ -45,10 +52,21 @@ colours expected_colours(uint8_t attribute)
     return c;
 }
 
+// The cell a CP437 byte must show: its UTF-8 glyph, or under the 7-bit rule
+// its ASCII character, or "L" and the byte of the line-drawing set.
+std::string expected_glyph(uint8_t ch, bool seven_bit)
+{
+    if (!seven_bit)
+        return cp437_utf8[ch];
+    const dc_seven_bit_glyph& g = seven_bit_glyphs[ch];
+    std::string one(1, g.byte);
+    return g.kind == dc_seven_bit_glyph::line ? "L" + one : one;
+}
+
 // Replays bytes with the rules of an xterm-like terminal and records
 // anything the renderer must never do: a control byte it does not
 // understand, a move or a glyph outside the terminal, a glyph written at the
-// right margin with autowrap on.
+// right margin with autowrap on, and in 7-bit mode a byte above 0x7E.
 struct fake_terminal {
     int rows, columns;
     std::vector<std::string> glyphs;
@@ -56,6 +74,8 @@ struct fake_terminal {
     int row = 1, column = 1;
     colours now;
     bool wrap = true, visible = true;
+    bool seven_bit = false;  // only ASCII may arrive
+    bool line_set = false;   // ESC ( 0 is in effect
     int shape = 0, bells = 0;
     std::string fault;
 
@@ -103,6 +123,8 @@ struct fake_terminal {
                 now = colours{};
             else if (p == 5)
                 now.blink = true;
+            else if (p == 7)
+                now.reverse = true;
             else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
                 now.fg = p;
             else if (p >= 40 && p <= 47)
@@ -155,7 +177,7 @@ struct fake_terminal {
                 fail("ED " + body);
             for (int i = 0; i < rows * columns; ++i) {
                 glyphs[i] = " ";
-                looks[i] = colours{now.fg, now.bg, false};
+                looks[i] = colours{now.fg, now.bg, false, false};
             }
             break;
         default: fail("CSI " + body);
@@ -180,7 +202,17 @@ struct fake_terminal {
     {
         for (size_t i = 0; i < bytes.size();) {
             unsigned char b = static_cast<unsigned char>(bytes[i]);
-            if (b == 0x1B) {
+            if (seven_bit && b > 0x7E) {
+                fail("byte " + std::to_string(b) + " in 7-bit mode");
+                return;
+            }
+            if (b == 0x1B && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+                if (bytes[i + 2] == '0' || bytes[i + 2] == 'B')
+                    line_set = bytes[i + 2] == '0';
+                else
+                    fail("character set " + bytes.substr(i + 2, 1));
+                i += 3;
+            } else if (b == 0x1B) {
                 if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
                     fail("ESC without [");
                     return;
@@ -203,6 +235,9 @@ struct fake_terminal {
             } else if (b < 0x20 || b == 0x7F) {
                 fail("control byte " + std::to_string(b));
                 ++i;
+            } else if (line_set && b >= 0x5F && b <= 0x7E) {
+                put("L" + bytes.substr(i, 1));
+                ++i;
             } else {
                 size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
                 put(bytes.substr(i, length));
@@ -220,7 +255,9 @@ struct fake_terminal {
                 const std::string& glyph = glyphs[(r - 1) * columns + c - 1];
                 colours look = looks[(r - 1) * columns + c - 1];
                 colours should = colour ? expected_colours(want.attr) : colours{};
-                if (glyph != cp437_utf8[want.ch] || !(look == should))
+                should.reverse =
+                    seven_bit && seven_bit_glyphs[want.ch].kind == dc_seven_bit_glyph::reverse;
+                if (glyph != expected_glyph(want.ch, seven_bit) || !(look == should))
                     return "cell " + std::to_string(r) + "," + std::to_string(c) + " shows '" +
                            glyph + "'";
             }
@@ -419,10 +456,11 @@ TEST_F(RenderTty, UnknownTerminalIsPaintedWhole)
 // Random scenes, clears, terminal sizes (resized between flushes) and colour
 // settings: after every flush the terminal shows the model, the cursor is
 // where the console's is, and nothing was sent that a terminal could
-// misdraw.
-TEST_F(RenderTty, RandomFlushesAlwaysLeaveTheTerminalShowingTheModel)
+// misdraw (in 7-bit mode: nothing but ASCII).
+void random_flushes(tty_view& view, const std::function<std::string(tty_flush)>& flush,
+                    bool seven_bit, unsigned seed)
 {
-    std::mt19937 random(20240229);
+    std::mt19937 random(seed);
     auto pick = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
@@ -434,6 +472,7 @@ TEST_F(RenderTty, RandomFlushesAlwaysLeaveTheTerminalShowingTheModel)
         bool colour = run % 3 != 0;
         int size = pick(0, 5);
         fake_terminal terminal(sizes[size][0], sizes[size][1]);
+        terminal.seven_bit = seven_bit;
         for (int step = 0; step < 12; ++step) {
             bool whole_clear = false;
             for (int change = pick(1, 6); change > 0; --change) {
@@ -472,6 +511,7 @@ TEST_F(RenderTty, RandomFlushesAlwaysLeaveTheTerminalShowingTheModel)
             how.colour = colour;
             how.clear = whole_clear;
             how.final = step == 11;
+            how.seven_bit = seven_bit;
             terminal.feed(flush(how));
             ASSERT_EQ(terminal.fault, "") << "step " << step;
             ASSERT_EQ(terminal.differs_from_model(colour), "") << "step " << step;
@@ -488,6 +528,161 @@ TEST_F(RenderTty, RandomFlushesAlwaysLeaveTheTerminalShowingTheModel)
                 ASSERT_EQ(terminal.shape, dc_console.shape == dc_cursor_shape::block ? 2 : 0);
             }
         }
+    }
+}
+
+TEST_F(RenderTty, RandomFlushesAlwaysLeaveTheTerminalShowingTheModel)
+{
+    random_flushes(view, [this](tty_flush how) { return flush(how); }, false, 20240229);
+}
+
+TEST_F(RenderTty, RandomSevenBitFlushesShowTheModelInAsciiOnly)
+{
+    random_flushes(view, [this](tty_flush how) { return flush(how); }, true, 19870101);
+}
+
+// Under the 7-bit rule a frame is one switch to the line-drawing set and its
+// letters, a solid block a reverse-video blank, any other glyph ASCII.
+TEST_F(RenderTty, SevenBitFramesAreLineDrawingAndSolidBlocksReverseVideo)
+{
+    tty_flush seven;
+    seven.seven_bit = true;
+    seven.clear = true;
+    flush(seven);
+    seven.clear = false;
+    at(3, 2, 0x1F, "\xc9\xcd\xbb");  // ╔═╗
+    at(6, 2, 0x08, "\xdb");          // █ of a shadow
+    at(7, 2, 0x1F, "x\x01");         // a letter and the PC's smiley
+    EXPECT_EQ(flush(seven), "\x1b[2;3H\x1b[0;97;44m\x1b(0lqk\x1b[0;90;40;7m\x1b(B \x1b[0;97;44mx?");
+    at(3, 3, 0x1F, "\xba");  // ║: the flush ends in ASCII again
+    EXPECT_EQ(flush(seven), "\x1b[3;3H\x1b(0x\x1b(B");
+}
+
+TEST_F(RenderTty, SevenBitWithoutColourKeepsTheShadowInReverseVideo)
+{
+    tty_flush plain;
+    plain.seven_bit = true;
+    plain.colour = false;
+    plain.clear = true;
+    con_cursor(0);
+    EXPECT_EQ(flush(plain), "\x1b[?7l\x1b[?25l\x1b[H\x1b[2J");
+    plain.clear = false;
+    at(5, 4, 0x1F, "\xb3\xdb\xdb-");
+    EXPECT_EQ(flush(plain), "\x1b[4;5H\x1b(0x\x1b[0;7m\x1b(B  \x1b[m-");
+}
+
+TEST(RenderSevenBit, EveryGlyphIsPrintableAsciiOrALineDrawingLetter)
+{
+    const std::string line_letters = "`afgjklmnoqrstuvwxyz{}~";  // the set's drawings in use
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const dc_seven_bit_glyph& g = seven_bit_glyphs[byte];
+        EXPECT_GE(g.byte, 0x20);
+        EXPECT_LE(g.byte, 0x7E);
+        if (g.kind == dc_seven_bit_glyph::line) {
+            EXPECT_NE(line_letters.find(g.byte), std::string::npos) << g.byte;
+        }
+        if (g.kind == dc_seven_bit_glyph::reverse) {
+            EXPECT_EQ(g.byte, ' ');
+        }
+        if (byte >= 0x20 && byte <= 0x7E) {
+            EXPECT_TRUE(g.kind == dc_seven_bit_glyph::ascii && g.byte == byte) << "ASCII is itself";
+        }
+    }
+}
+
+TEST(RenderSevenBit, FramesTeesCornersShadesAndBlocksHaveTheirVt100Cells)
+{
+    struct glyph_case {
+        uint8_t cp437;
+        dc_seven_bit_glyph::kind_t kind;
+        char byte;
+    };
+    const auto L = dc_seven_bit_glyph::line, A = dc_seven_bit_glyph::ascii,
+               R = dc_seven_bit_glyph::reverse;
+    const glyph_case cases[] = {
+        // single and double frames alike
+        {0xDA, L, 'l'}, {0xC9, L, 'l'}, {0xBF, L, 'k'}, {0xBB, L, 'k'}, {0xC0, L, 'm'},
+        {0xC8, L, 'm'}, {0xD9, L, 'j'}, {0xBC, L, 'j'}, {0xC4, L, 'q'}, {0xCD, L, 'q'},
+        {0xB3, L, 'x'}, {0xBA, L, 'x'},
+        // tees and crossings, mixed ones included
+        {0xC3, L, 't'}, {0xCC, L, 't'}, {0xC7, L, 't'}, {0xB4, L, 'u'}, {0xB9, L, 'u'},
+        {0xB5, L, 'u'}, {0xC1, L, 'v'}, {0xCA, L, 'v'}, {0xC2, L, 'w'}, {0xCB, L, 'w'},
+        {0xC5, L, 'n'}, {0xCE, L, 'n'}, {0xD8, L, 'n'},
+        // shades as the checkerboard, blocks solid or as scan lines
+        {0xB0, L, 'a'}, {0xB1, L, 'a'}, {0xB2, L, 'a'}, {0xDB, R, ' '}, {0xDD, R, ' '},
+        {0xDE, R, ' '}, {0xDC, L, 's'}, {0xDF, L, 'o'},
+        // blanks, look-alikes, and '?' where nothing comes close
+        {0x00, A, ' '}, {0xFF, A, ' '}, {0x82, A, 'e'}, {0x9A, A, 'U'}, {0x10, A, '>'},
+        {0x18, A, '^'}, {0x7F, A, '?'}, {0x01, A, '?'}, {0x07, A, '*'}, {0x0D, A, '?'},
+        {0xF8, L, 'f'}, {0xF1, L, 'g'}, {0xFA, L, '~'},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(static_cast<int>(each.cp437));
+        EXPECT_EQ(seven_bit_glyphs[each.cp437].kind, each.kind);
+        EXPECT_EQ(seven_bit_glyphs[each.cp437].byte, each.byte);
+    }
+}
+
+TEST(RenderLocale, Utf8OnlyWhereTheFirstVariableSetSaysSo)
+{
+    struct locale_case {
+        const char *lc_all, *lc_ctype, *lang;
+        bool utf8;
+    };
+    const locale_case cases[] = {
+        {nullptr, nullptr, nullptr, false},        {nullptr, nullptr, "C.UTF-8", true},
+        {nullptr, nullptr, "en_US.utf8", true},    {nullptr, nullptr, "de_DE.UTF-8@euro", true},
+        {nullptr, nullptr, "C", false},            {nullptr, nullptr, "POSIX", false},
+        {nullptr, nullptr, "en_US", false},        {nullptr, nullptr, "en_US.ISO-8859-1", false},
+        {nullptr, nullptr, "ja_JP.eucJP", false},  {nullptr, nullptr, "x.UTF-88", false},
+        {"C", nullptr, "C.UTF-8", false},          {"", nullptr, "C.UTF-8", true},
+        {nullptr, "C.UTF-8", "C", true},           {nullptr, "C", "C.UTF-8", false},
+        {"en_GB.UTF-8", "C", "C", true},           {nullptr, "", "en_US.UTF-8", true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::string(each.lc_all ? each.lc_all : "-") + " " +
+                     (each.lc_ctype ? each.lc_ctype : "-") + " " + (each.lang ? each.lang : "-"));
+        EXPECT_EQ(tty_locale_utf8(each.lc_all, each.lc_ctype, each.lang), each.utf8);
+    }
+}
+
+TEST(RenderSgr, ReverseVideoComesLastAfterTheColours)
+{
+    char out[16];
+    EXPECT_EQ(std::string(out, sgr_for(0x08 | tty_reverse, out)), "\x1b[0;90;40;7m");
+    EXPECT_EQ(std::string(out, sgr_for(0x07 | tty_reverse, out)), "\x1b[0;7m");
+    EXPECT_EQ(std::string(out, sgr_for(0x87 | tty_reverse, out)), "\x1b[0;5;7m");
+    EXPECT_EQ(std::string(out, sgr_for(0xFF | tty_reverse, out)), "\x1b[0;97;47;5;7m");
+}
+
+// Where the cursor goes on an ending signal: below the lowest row that shows
+// anything (a glyph, or a coloured background when drawing in colour).
+TEST_F(RenderTty, LowestDrawnRowCountsGlyphsAndColouredBlanks)
+{
+    struct lowest_case {
+        int row;
+        uint8_t ch, attribute;
+        bool colour;
+        int lowest;
+    };
+    const lowest_case cases[] = {
+        {0, ' ', 0x07, true, 0},   {7, 'x', 0x07, true, 7},   {12, ' ', 0x17, true, 12},
+        {12, ' ', 0x17, false, 0}, {25, 0xDB, 0x08, true, 25}, {9, 0xFF, 0x0F, true, 0},
+        {3, ' ', 0x87, true, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.row);
+        console_reset();
+        view = tty_view{};
+        EXPECT_EQ(tty_lowest_drawn_row(view, each.colour), -1) << "nothing known yet";
+        if (each.row > 0)
+            dc_console.screen[each.row - 1][40] = dc_cell{each.ch, each.attribute};
+        tty_flush how;
+        how.clear = true;
+        how.colour = each.colour;
+        flush(how);
+        EXPECT_EQ(tty_lowest_drawn_row(view, each.colour), each.lowest);
     }
 }
 
@@ -765,7 +960,8 @@ TEST_F(TerminalOutput, ChoiceFollowsDaycountConsoleThenTheTerminal)
 }
 
 // A terminating signal ends the run by that signal, after the prepared
-// restore: CAN (ending a half-sent sequence), then the modes undone.
+// restore: CAN (ending a half-sent sequence), the modes undone, then the
+// cursor to column 1 below the lowest row drawn.
 TEST_F(TerminalOutput, SignalRestoresTheTerminalAndEndsByThatSignal)
 {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
@@ -787,10 +983,179 @@ TEST_F(TerminalOutput, SignalRestoresTheTerminalAndEndsByThatSignal)
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), signal_number);
         std::string bytes = drain(fds[0]);
-        const std::string restore = "\x18\x1b[?25h\x1b[m\x1b[?7h";
+        const std::string restore = "\x18\x1b[?25h\x1b[m\x1b[?7h\x1b[2H";
         ASSERT_GE(bytes.size(), restore.size());
         EXPECT_EQ(bytes.substr(bytes.size() - restore.size()), restore);
     }
+}
+
+// Ctrl-Z: the terminal restored and the cursor below the drawing before the
+// process stops; continued, the next flush clears and draws everything, the
+// modes included, as the terminal has been the shell's meanwhile.
+TEST_F(TerminalOutput, StopRestoresTheTerminalAndTheContinuedRunDrawsItAllAgain)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);  // a group of its own, which a stop really stops
+        signal(SIGTSTP, SIG_DFL);
+        console_reset();
+        con_open_on(dc_render_mode::tty, fds[1]);
+        con_cursor(0);
+        con_goto(1, 3);
+        dc_console.attribute = 0x4F;
+        con_puts("drawing");
+        con_flush();
+        kill(getpid(), SIGTSTP);
+        con_flush();
+        con_close();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the run did not stop";
+    std::string stopped = drain(fds[0]);
+    const std::string restore = "\x18\x1b[?25h\x1b[m\x1b[?7h\x1b[4H";
+    ASSERT_GE(stopped.size(), restore.size());
+    EXPECT_EQ(stopped.substr(stopped.size() - restore.size()), restore);
+    kill(child, SIGCONT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string resumed = drain(fds[0]);
+    EXPECT_EQ(resumed.find("\x1b[?7l\x1b[?25l\x1b[m\x1b[H\x1b[2J"), 0u) << resumed;
+    EXPECT_NE(resumed.find("drawing"), std::string::npos) << resumed;
+}
+
+// A fault raised by the processor restores the terminal too, and is then
+// taken as before: the process ends by it.
+TEST_F(TerminalOutput, ProcessorFaultRestoresTheTerminalAndEndsByTheFault)
+{
+#ifdef DAYCOUNT_SANITIZED
+    GTEST_SKIP() << "the sanitizers take faults over themselves";
+#endif
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        signal(SIGSEGV, SIG_DFL);
+        console_reset();
+        con_open_on(dc_render_mode::tty, fds[1]);
+        con_cursor(0);
+        con_puts("drawing");
+        con_flush();
+        *static_cast<volatile char*>(page) = 1;
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    munmap(page, 4096);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::string bytes = drain(fds[0]);
+    const std::string restore = "\x18\x1b[?25h\x1b[m\x1b[?7h\x1b[2H";
+    ASSERT_GE(bytes.size(), restore.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - restore.size()), restore);
+}
+
+// nohup's promise holds: a signal ignored at the start stays ignored.  The
+// real-time signals end the run as the others do.
+TEST_F(TerminalOutput, SignalIgnoredAtTheStartStaysIgnoredAndRealTimeOnesEndTheRun)
+{
+    const int real_time = SIGRTMIN + 2;
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGUSR1, SIG_IGN);
+        signal(real_time, SIG_DFL);
+        console_reset();
+        con_open_on(dc_render_mode::tty, fds[1]);
+        con_puts("drawing");
+        con_flush();
+        kill(getpid(), SIGUSR1);
+        kill(getpid(), real_time);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended by " << (WIFEXITED(status) ? "exit" : "?");
+    EXPECT_EQ(WTERMSIG(status), real_time);
+    EXPECT_NE(drain(fds[0]).find("\x18\x1b[m\x1b[?7h\x1b[2H"), std::string::npos) << "not restored first";
+}
+
+// The text and ansi final screens report a failure to write them (the run
+// then fails, status 3); the live screen and none have nothing to report.
+TEST_F(TerminalOutput, CloseGivesTheFailureOfAFinalScreenThatCannotBeWritten)
+{
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0)
+        GTEST_SKIP() << "no /dev/full here";
+    struct write_case {
+        dc_render_mode mode;
+        int error;
+    };
+    for (const write_case& each : {write_case{dc_render_mode::text, ENOSPC},
+                                   write_case{dc_render_mode::ansi, ENOSPC},
+                                   write_case{dc_render_mode::none, 0}}) {
+        console_reset();
+        con_open_on(each.mode, full);
+        con_puts("Netmail Day");
+        EXPECT_EQ(con_close(), each.error) << static_cast<int>(each.mode);
+    }
+    int closed = dup(full);
+    close(closed);
+    console_reset();
+    con_open_on(dc_render_mode::text, closed);
+    con_puts("Netmail Day");
+    EXPECT_EQ(con_close(), EBADF);
+    close(full);
+
+    // Where SIGPIPE is ignored a closed pipe is a failed write like another.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    console_reset();
+    con_open_on(dc_render_mode::text, ends[1]);
+    con_puts("Netmail Day");
+    EXPECT_EQ(con_close(), EPIPE);
+    sigaction(SIGPIPE, &before, nullptr);
+    close(ends[1]);
+}
+
+// The alternate screen comes up cleared, goes back to the main screen as it
+// was, and is left at the end of the run.
+TEST_F(TerminalOutput, AlternateScreenComesUpClearedGoesBackAndIsLeftAtTheEnd)
+{
+    con_open_on(dc_render_mode::tty, fds[1]);
+    con_cursor(0);
+    con_clear();
+    con_puts("main");
+    con_flush();
+    drain(fds[0]);
+    con_alternate_screen(true);
+    con_clear();
+    con_goto(1, 2);
+    con_puts("list");
+    con_flush();
+    EXPECT_EQ(drain(fds[0]), "\x1b[?1049h\x1b[H\x1b[2J\x1b[Blist");
+    con_flush();
+    EXPECT_EQ(drain(fds[0]), "");
+    con_alternate_screen(false);
+    con_flush();
+    std::string back = drain(fds[0]);
+    EXPECT_EQ(back.find("\x1b[?1049l"), 0u) << back;
+    EXPECT_EQ(back.find("\x1b[2J"), std::string::npos) << "the main screen is as it was";
+    EXPECT_NE(back.find("list"), std::string::npos) << "then the model is drawn over it";
+    con_alternate_screen(true);
+    con_flush();
+    EXPECT_EQ(drain(fds[0]).find("\x1b[?1049h"), 0u);
+    con_close();
+    std::string end = drain(fds[0]);
+    const std::string leave = "\x1b[?1049l\x1b[?25h\x1b[?7h";
+    ASSERT_GE(end.size(), leave.size());
+    EXPECT_EQ(end.substr(end.size() - leave.size()), leave);
 }
 
 }  // namespace

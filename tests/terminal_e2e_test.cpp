@@ -1,14 +1,20 @@
 // The built program in a real terminal: an 80 x 25 tmux pane on a private
 // server.  The picture, the cursor and the terminal's settings after a run,
-// typed date entry through the terminal, and a SIGTERM while a key is
-// awaited.  Skipped where tmux is missing.
+// typed date entry through the terminal, keys typed ahead, every ending
+// signal, Ctrl-Z and fg under an interactive shell, a resize, /I with
+// standard output in a file, and a locale that is not UTF-8.  Skipped where
+// tmux is missing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,9 +106,11 @@ protected:
         if (with_pid)
             program = "sh -c " + shell_quoted("echo $$ > pid; exec " + program);
         std::string script = "cd " + shell_quoted(scratch) + "\n";
-        // The script outlives a Ctrl-C meant for the program: a handler, not
-        // an ignored signal, so the program itself gets the default.
-        script += "trap 'true' INT\n";
+        // The script outlives a Ctrl-C or Ctrl-\\ meant for the program: a
+        // handler, not an ignored signal, so the program itself gets the
+        // default.  No core files from the signals that dump one.
+        script += "trap 'true' INT QUIT\n";
+        script += "ulimit -c 0\n";
         script += "stty -g > before\n";
         script += "echo the shell was here\n";
         script += program + "\n";
@@ -118,6 +126,20 @@ protected:
     bool finished()
     {
         return eventually([&] { return !file("status").empty(); });
+    }
+    // The program's pid, once the script has written it.
+    std::string program_pid()
+    {
+        std::string pid;
+        eventually([&] { return !(pid = file("pid")).empty(); });
+        pid.erase(pid.find_last_not_of('\n') + 1);
+        return pid;
+    }
+    // Sleeping in clock_nanosleep (system call 230) means: in a speaker delay.
+    bool in_delay(const std::string& pid)
+    {
+        std::string call = read_file("/proc/" + pid + "/syscall");
+        return call.compare(0, 4, "230 ") == 0;
     }
     std::vector<std::string> screen()
     {
@@ -148,6 +170,11 @@ protected:
         return out;
     }
     std::string pane(const char* format) { return tmux("display -p -t t " + shell_quoted(format)); }
+    void keys(const std::string& literal) { tmux("send-keys -t t -l " + shell_quoted(literal)); }
+    bool screen_has(int row, const std::string& text)
+    {
+        return screen()[row - 1].find(text) != std::string::npos;
+    }
     // Whether the program waits for a key: the pane's terminal is then in
     // its non-canonical input mode.
     bool waiting_for_key()
@@ -174,6 +201,42 @@ protected:
             << "never waited at column " << column << ", row " << row;
         tmux("send-keys -t t -l " + shell_quoted(bytes));
     }
+
+    // An interactive dash in the pane, with job control and no line editor
+    // (which would set the terminal's modes itself and hide what a stopped
+    // program leaves), in the scratch directory with nothing but a prompt.
+    bool start_shell()
+    {
+        std::string shell = "cd " + shell_quoted(scratch) +
+                            " && exec env -i PATH=/usr/bin:/bin HOME=" + shell_quoted(scratch) +
+                            " TERM=\"$TERM\" LC_ALL=C.UTF-8 PS1='$ ' dash -i";
+        tmux("new-session -d -x 80 -y 25 -s t " + shell_quoted(shell));
+        return eventually([&] { return screen()[0] == "$"; });
+    }
+    // The command line that runs the program from that shell.
+    std::string program_line(const std::string& arguments)
+    {
+        return "GTPATH=" + shell_quoted(scratch) + " " + shell_quoted(DAYCOUNT_BINARY) + " " +
+               arguments;
+    }
+    // The whole pane is the picture at rows 5-12 from column 25 and blanks.
+    bool shows_only(const char* window)
+    {
+        std::vector<std::string> rows = screen();
+        for (int r : {1, 2, 3, 4, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})
+            if (!rows[r - 1].empty())
+                return false;
+        return picture(1, 5, 24, 12) == blank_columns(24, 8) &&
+               picture(59, 5, 80, 12) == blank_columns(22, 8) && picture(25, 5, 58, 12) == window;
+    }
+    static std::string blank_columns(int columns, int rows)
+    {
+        std::string out;
+        for (int r = 0; r < rows; ++r)
+            out += std::string(columns, ' ') + (r + 1 < rows ? "\n" : "");
+        return out;
+    }
+    bool cursor_in_month_field() { return pane("#{cursor_x},#{cursor_y}") == "34,8\n"; }
 
     std::string socket, scratch;
 };
@@ -274,21 +337,35 @@ TEST_F(TerminalE2e, ColoursAreWhiteOnBlueWithAGreyShadow)
 }
 
 // Each ending signal, sent while the program waits for a key, and Ctrl-C
-// typed at that moment (0 stands for it).
-class TerminalSignals : public TerminalE2e, public ::testing::WithParamInterface<int> {};
+// and Ctrl-\ typed at that moment (ctrl_c, ctrl_backslash stand for them).
+constexpr int ctrl_c = 0, ctrl_backslash = -1;
+
+int signal_of(int param)
+{
+    return param == ctrl_c ? SIGINT : param == ctrl_backslash ? SIGQUIT : param;
+}
+
+class TerminalSignals : public TerminalE2e, public ::testing::WithParamInterface<int> {
+protected:
+    void send(const std::string& pid)
+    {
+        if (GetParam() == ctrl_c)
+            tmux("send-keys -t t C-c");
+        else if (GetParam() == ctrl_backslash)
+            tmux("send-keys -t t 'C-\\'");
+        else
+            kill(std::stoi(pid), GetParam());
+    }
+};
 
 TEST_P(TerminalSignals, WhileWaitingForAKeyRestoreTheTerminalAndEndTheRunByThatSignal)
 {
-    const int signal = GetParam() == 0 ? SIGINT : GetParam();
+    const int signal = signal_of(GetParam());
     start("/I", true);
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty());
     ASSERT_TRUE(eventually([&] { return waiting_for_key(); }));
-    if (GetParam() == 0) {
-        tmux("send-keys -t t C-c");
-    } else {
-        std::string pid = file("pid");
-        ASSERT_FALSE(pid.empty());
-        kill(std::stoi(pid), signal);
-    }
+    send(pid);
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), std::to_string(128 + signal) + "\n");
     EXPECT_EQ(file("after"), file("before"));
@@ -300,23 +377,14 @@ TEST_P(TerminalSignals, WhileWaitingForAKeyRestoreTheTerminalAndEndTheRunByThatS
 // The clock warning waits twice for 150 ms; the signal lands in such a wait.
 TEST_P(TerminalSignals, DuringASpeakerDelayRestoreTheTerminalAndEndTheRunByThatSignal)
 {
-    const int signal = GetParam() == 0 ? SIGINT : GetParam();
+    const int signal = signal_of(GetParam());
     start("", true, 80, 25,
           std::string("TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") +
               FAKE_CLOCK_LIBRARY + " FAKE_CLOCK=" + shell_quoted("1980-01-01 10:00:00"));
-    std::string pid;
-    ASSERT_TRUE(eventually([&] { return !(pid = file("pid")).empty(); }));
-    pid.erase(pid.find_last_not_of('\n') + 1);
-    // Sleeping in clock_nanosleep (system call 230) means: in a delay.
-    auto in_delay = [&] {
-        std::string call = read_file("/proc/" + pid + "/syscall");
-        return call.compare(0, 4, "230 ") == 0;
-    };
-    ASSERT_TRUE(eventually(in_delay)) << "the run never reached a speaker delay";
-    if (GetParam() == 0)
-        tmux("send-keys -t t C-c");
-    else
-        kill(std::stoi(pid), signal);
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_TRUE(eventually([&] { return in_delay(pid); })) << "the run never reached a speaker delay";
+    send(pid);
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), std::to_string(128 + signal) + "\n");
     EXPECT_EQ(file("after"), file("before"));
@@ -325,14 +393,358 @@ TEST_P(TerminalSignals, DuringASpeakerDelayRestoreTheTerminalAndEndTheRunByThatS
         << "the warning drawn before the delay stays";
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, TerminalSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP, 0),
+INSTANTIATE_TEST_SUITE_P(Each, TerminalSignals,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                           ctrl_c, ctrl_backslash),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             switch (info.param) {
-                             case SIGINT: return std::string("Sigint");
-                             case SIGTERM: return std::string("Sigterm");
-                             case SIGHUP: return std::string("Sighup");
-                             default: return std::string("CtrlC");
-                             }
+                             if (info.param == ctrl_c)
+                                 return std::string("CtrlC");
+                             if (info.param == ctrl_backslash)
+                                 return std::string("CtrlBackslash");
+                             std::string name = sigabbrev_np(info.param);
+                             for (size_t i = 0; i < name.size(); ++i)
+                                 name[i] = static_cast<char>(std::tolower(name[i]));
+                             return "Sig" + name;
                          });
+
+// ---- the terminal session ------------------------------------------------------
+
+const char* const entry_window =
+    "╔══════════════════════════════╗  \n"
+    "║    Please Enter The Date     ║██\n"
+    "║  You Would Like The NETMAIL  ║██\n"
+    "║           Date For           ║██\n"
+    "║         __ - __ - __         ║██\n"
+    "║                              ║██\n"
+    "╚═V═2.0════════════════ZURzedi═╝██\n"
+    "   ███████████████████████████████";
+
+// The first `cells` cells of each line of a picture.
+std::string left_cells(const std::string& picture_text, size_t cells)
+{
+    std::string out;
+    size_t at = 0;
+    while (at <= picture_text.size()) {
+        size_t end = picture_text.find('\n', at);
+        std::vector<std::string> line =
+            cells_of(picture_text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        for (size_t c = 0; c < cells; ++c)
+            out += line[c];
+        if (end == std::string::npos)
+            break;
+        out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
+// Keys typed while the warning tones play are neither echoed by the terminal
+// nor lost: they wait, and go into the field in order once it is asked again.
+TEST_F(TerminalE2e, KeysTypedDuringTheWarningTonesLandInTheFieldAndNowhereElse)
+{
+    start("/I", true);
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty());
+    type_at(35, 9, "13\r");
+    ASSERT_TRUE(eventually([&] { return in_delay(pid); })) << "the warning never sounded";
+    keys("1");
+    keys("3");
+    tmux("send-keys -t t Left");
+    keys("2");
+    const char* typed =
+        "║         12 - __ - __         ║\n"
+        "║  Month Must Be From 1 - 12   ║";
+    EXPECT_TRUE(eventually([&] { return picture(25, 9, 56, 10) == typed &&
+                                        pane("#{cursor_x},#{cursor_y}") == "36,8\n"; }))
+        << picture(25, 9, 56, 10);
+    std::vector<std::string> rows = screen();
+    for (int r : {1, 2, 3, 4, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})
+        EXPECT_EQ(rows[r - 1], "") << "something landed on row " << r;
+    keys("\r");
+    type_at(40, 9, "25\r");
+    type_at(45, 9, "95\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(file("after"), file("before"));
+}
+
+// Killed while it waits, the run leaves the cursor under its windows: the
+// shell's word for the signal lands there, not in the entry window.
+TEST_F(TerminalE2e, TheShellsWordForAnEndingSignalLandsBelowTheWindow)
+{
+    start("/I", true);
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_TRUE(eventually([&] { return waiting_for_key(); }));
+    kill(std::stoi(pid), SIGTERM);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "143\n");
+    EXPECT_EQ(screen()[12], "Terminated") << "row 13, below the shadow";
+    EXPECT_EQ(picture(25, 5, 58, 12), entry_window);
+}
+
+// Ctrl-Z hands the shell its terminal as it was before the run; fg brings
+// the entry window back whole, and the next key goes into the field.
+TEST_F(TerminalE2e, CtrlZGivesTheShellItsTerminalBackAndFgRedrawsTheEntryWindow)
+{
+    if (run_shell("command -v dash").empty())
+        GTEST_SKIP() << "dash is not installed";
+    ASSERT_TRUE(start_shell()) << "no prompt from dash";
+    keys("stty -g > before; " + program_line("/I") + "\r");
+    ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }));
+    tmux("send-keys -t t C-z");
+    ASSERT_TRUE(eventually([&] { return screen_has(13, "Stopped"); }))
+        << "the shell's report belongs on row 13, below the window";
+    EXPECT_EQ(picture(25, 5, 58, 12), entry_window);
+    keys("stty -g > stopped\r");
+    ASSERT_TRUE(eventually([&] { return !file("stopped").empty(); }));
+    EXPECT_FALSE(file("before").empty());
+    EXPECT_EQ(file("stopped"), file("before")) << "the shell got the terminal in another mode";
+
+    keys("fg\r");
+    EXPECT_TRUE(eventually([&] {
+        return waiting_for_key() && shows_only(entry_window) && cursor_in_month_field();
+    })) << "the entry window was not drawn again";
+    keys("1");
+    EXPECT_TRUE(eventually([&] { return picture(25, 9, 56, 9) == "║         1_ - __ - __         ║"; }))
+        << picture(25, 9, 56, 9);
+    keys("2\r");
+    type_at(40, 9, "25\r");
+    type_at(45, 9, "95\r");
+    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == result_window; }));
+    keys("echo $? > status; stty -g > after\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    ASSERT_TRUE(eventually([&] { return !file("after").empty(); }));
+    EXPECT_EQ(file("after"), file("before"));
+}
+
+// Started in the background the run draws nothing and stops at its first
+// key wait (SIGTTOU, as any program that sets the terminal); fg draws it.
+TEST_F(TerminalE2e, BackgroundRunDrawsNothingAndWaitsForTheForeground)
+{
+    if (run_shell("command -v dash").empty())
+        GTEST_SKIP() << "dash is not installed";
+    ASSERT_TRUE(start_shell()) << "no prompt from dash";
+    keys("stty -g > before; " + program_line("/I") + " & echo $! > pid\r");
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_TRUE(eventually([&] {
+        std::string stat = read_file("/proc/" + pid + "/stat");
+        size_t state = stat.rfind(") ");
+        return state != std::string::npos && stat.compare(state + 2, 1, "T") == 0;
+    })) << "the background run did not stop";
+    std::string text = tmux("capture-pane -p -t t");
+    EXPECT_EQ(text.find("Please Enter"), std::string::npos) << "drawn from the background:\n" << text;
+    keys("stty -g > stopped\r");
+    ASSERT_TRUE(eventually([&] { return !file("stopped").empty(); }));
+    EXPECT_EQ(file("stopped"), file("before"));
+    keys("fg\r");
+    EXPECT_TRUE(eventually([&] {
+        return waiting_for_key() && shows_only(entry_window) && cursor_in_month_field();
+    })) << "the entry window was not drawn in the foreground";
+    type_at(35, 9, "12\r");
+    type_at(40, 9, "25\r");
+    type_at(45, 9, "95\r");
+    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == result_window; }));
+    keys("echo $? > status\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+}
+
+// A resize while a key is awaited redraws the screen in the new size, cut at
+// its edge and never wrapped; back at full size the window is whole again.
+TEST_F(TerminalE2e, ResizeWhileWaitingRedrawsInTheNewSizeWithoutWrapping)
+{
+    start("/I");
+    ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }));
+    tmux("resize-window -t t -x 40 -y 20");
+    std::string clipped = left_cells(entry_window, 16);
+    EXPECT_TRUE(eventually([&] {
+        std::vector<std::string> rows = screen();
+        return picture(25, 5, 40, 12) == clipped && picture(1, 5, 24, 12) == blank_columns(24, 8) &&
+               rows[12].empty() && rows[3].empty() && cursor_in_month_field();
+    })) << picture(1, 1, 40, 20);
+    tmux("resize-window -t t -x 80 -y 25");
+    EXPECT_TRUE(eventually([&] { return shows_only(entry_window) && cursor_in_month_field(); }))
+        << picture(1, 1, 80, 25);
+    type_at(35, 9, "12\r");
+    type_at(40, 9, "25\r");
+    type_at(45, 9, "95\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(pane("#{wrap_flag}"), "1\n");
+}
+
+// /I with standard output in a file: the entry window on the terminal (as
+// interactive filters draw on /dev/tty), the final screen as text in the
+// file.
+TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheTerminalAndLeavesTextInTheFile)
+{
+    start("/I > screen.txt");
+    ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
+        << "nothing drawn on the terminal:\n" << picture(1, 1, 80, 25);
+    type_at(35, 9, "12\r");
+    type_at(40, 9, "25\r");
+    type_at(45, 9, "95\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(file("after"), file("before"));
+    std::string want = "\n\n\n\n";
+    for (size_t at = 0; at < std::strlen(result_window);) {
+        const char* text = result_window;
+        size_t end = std::string(text).find('\n', at);
+        std::string row = std::string(text).substr(at, end == std::string::npos ? std::string::npos : end - at);
+        row.erase(row.find_last_not_of(' ') + 1);
+        want += std::string(24, ' ') + row + "\n";
+        at = end == std::string::npos ? std::strlen(text) : end + 1;
+    }
+    std::string got = file("screen.txt");
+    EXPECT_EQ(got.find('\x1b'), std::string::npos) << "escape sequences in the file";
+    EXPECT_EQ(got, want);
+}
+
+// The same for the ansi renderer, whose final screen keeps its colours.
+TEST_F(TerminalE2e, EntryWithAnsiOutputInAFileDrawsOnTheTerminalToo)
+{
+    start("/I > screen.ans", false, 80, 25, "DAYCOUNT_CONSOLE=ansi");
+    ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
+        << "nothing drawn on the terminal:\n" << picture(1, 1, 80, 25);
+    type_at(35, 9, "12\r");
+    type_at(40, 9, "25\r");
+    type_at(45, 9, "95\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    std::string got = file("screen.ans");
+    EXPECT_NE(got.find("\x1b[0;97;44m"), std::string::npos) << got;
+    EXPECT_NE(got.find("Netmail Day"), std::string::npos) << got;
+    EXPECT_EQ(got.find("\x1b[?"), std::string::npos) << "no terminal modes in the file";
+}
+
+// Under a locale that is not UTF-8 the frame comes in the terminal's line
+// drawing and the shadow in reverse video.
+TEST_F(TerminalE2e, LocaleWithoutUtf8DrawsLineDrawingFramesAndAReverseVideoShadow)
+{
+    start("12-25-95", false, 80, 25, "LC_ALL=C");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    // The pane keeps line-drawing glyphs as the set's own letters.
+    EXPECT_EQ(picture(25, 5, 56, 11),
+              "lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqk\n"
+              "x        Calender Date         x\n"
+              "x      Monday  12-25-1995      x\n"
+              "x                              x\n"
+              "x         Netmail Day          x\n"
+              "x             3280             x\n"
+              "mqV2.0qqqqqqqqqqqqqqqqqZURzediqj");
+    std::string frame_row = tmux("capture-pane -p -e -t t -S 4 -E 4");
+    EXPECT_NE(frame_row.find("\x0elqq"), std::string::npos) << "not the line-drawing set: " << frame_row;
+    for (int row : {5, 11}) {
+        std::string shadowed = tmux("capture-pane -p -e -t t -S " + std::to_string(row) + " -E " +
+                                    std::to_string(row));
+        EXPECT_NE(shadowed.find("\x1b[7m"), std::string::npos) << "no reverse-video shadow: " << shadowed;
+    }
+    EXPECT_EQ(pane("#{cursor_x},#{cursor_y},#{cursor_flag},#{wrap_flag}"), "0,21,1,1\n");
+    EXPECT_EQ(file("after"), file("before"));
+}
+
+// ---- every byte sent to a terminal -----------------------------------------------
+
+struct pty_run {
+    int status = -1;
+    std::string bytes;
+};
+
+// Runs the program on a pseudo-terminal of 80 x 25 that is its controlling
+// terminal and its standard input, output and error; every byte it sends.
+pty_run run_on_pty(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    pty_run result;
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return result;
+    std::string user = ptsname(master);
+    std::vector<std::string> argv_text = {DAYCOUNT_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& each : argv_text)
+        argv.push_back(each.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = env;
+    for (auto& each : env_text)
+        envp.push_back(each.data());
+    envp.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        int fd = open(user.c_str(), O_RDWR);  // the controlling terminal
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        ioctl(fd, TIOCSWINSZ, &size);
+        dup2(fd, 0);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        close(master);
+        execve(DAYCOUNT_BINARY, argv.data(), envp.data());
+        _exit(127);
+    }
+    char chunk[4096];
+    for (ssize_t n; (n = read(master, chunk, sizeof chunk)) > 0;)
+        result.bytes.append(chunk, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+struct locale_case {
+    std::vector<std::string> variables;
+    bool utf8;
+};
+
+class TerminalLocale : public ::testing::TestWithParam<locale_case> {};
+
+// LC_ALL, then LC_CTYPE, then LANG: UTF-8 only where the first of them that
+// is set says so; otherwise nothing above 0x7E and no control byte but the
+// sequences' ESC, the carriage return and the bell, and still the frame
+// (line drawing) and the shadow (reverse video).
+TEST_P(TerminalLocale, EveryByteFollowsTheLocalesCharacterSet)
+{
+    std::string scratch = make_scratch_dir();
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "GTPATH=" + scratch};
+    env.insert(env.end(), GetParam().variables.begin(), GetParam().variables.end());
+    pty_run run = run_on_pty({"12-25-95"}, env);
+    remove_tree(scratch);
+    if (run.status == -1)
+        GTEST_SKIP() << "no pseudo-terminals here";
+    ASSERT_EQ(run.status, 0) << run.bytes;
+    if (GetParam().utf8) {
+        EXPECT_NE(run.bytes.find("╔══"), std::string::npos);
+        return;
+    }
+    for (size_t i = 0; i < run.bytes.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(run.bytes[i]);
+        bool allowed = (b >= 0x20 && b <= 0x7E) || b == 0x1B || b == '\r' || b == '\a';
+        ASSERT_TRUE(allowed) << "byte " << static_cast<int>(b) << " at " << i;
+    }
+    EXPECT_NE(run.bytes.find("\x1b(0lqqqqqqqq"), std::string::npos) << "no line-drawing frame";
+    EXPECT_NE(run.bytes.find(";7m"), std::string::npos) << "no reverse-video shadow";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, TerminalLocale,
+    ::testing::Values(locale_case{{"LC_ALL=C"}, false}, locale_case{{}, false},
+                      locale_case{{"LANG=en_US.ISO-8859-1"}, false},
+                      locale_case{{"LC_ALL=C", "LANG=C.UTF-8"}, false},
+                      locale_case{{"LC_CTYPE=POSIX", "LANG=en_US.UTF-8"}, false},
+                      locale_case{{"LANG=C.UTF-8"}, true},
+                      locale_case{{"LC_ALL=", "LC_CTYPE=en_GB.utf8", "LANG=C"}, true}));
 
 }  // namespace
