@@ -3,22 +3,27 @@
 
     echo_search.py [DAYCOUNT]      (default: build/bench/daycount)
 
-Three MAILIN directories of 200,000 entries each, built in a scratch
-directory and mapped as drive C: (the current drive):
+MAILIN directories built in a scratch directory, each mapped in turn as
+drive C: (the current drive):
 
-  none      no name matches F????123.E01
-  dayless   5,000 names match F????123.E01 but carry no day; the one real
-            control file comes last in byte order
-  echoes    2,000 echoes with 100 control files each
+  none        200,000 entries, no name matches F????123.E01
+  dayless     200,000 entries, 5,000 of them match F????123.E01 but carry
+              no day; the one real control file comes last in byte order
+  echoes      200,000 entries: 2,000 echoes with 100 control files each
+  echoes-20k  20,000 entries: the same 2,000 echoes with 10 files each, to
+              show that --echoes needs memory for the echoes, not the entries
 
 For the first two, `daycount --age E01/123` and `daycount E01/123` (the
 window, on the text console) run beside
-`find DIR -maxdepth 1 -iname 'F????123.E01'`; for the third,
+`find DIR -maxdepth 1 -iname 'F????123.E01'`; for the others,
 `daycount --echoes` (the table) beside
 `find DIR -maxdepth 1 -iname 'F???????.E??'`.  Each command runs several
 times, alternating, once first to warm the caches; the median wall time
-counts.  Peak memory is each run's maximum resident set size (wait4).
-Goals: daycount within 1.5 x find, and under 2 MB.  Installs nothing.
+counts.  Peak memory is the maximum resident set size under /usr/bin/time
+(whose own fork is smaller than any program measured; the median of five
+runs), and the heap's peak under valgrind's massif where valgrind is
+installed.  Goals: daycount within 1.5 x find, and under 2 MB.  Installs
+nothing.
 """
 import os
 import shutil
@@ -64,9 +69,8 @@ def dayless_names(count):
     return names
 
 
-def echo_names():
+def echo_names(per_echo):
     names = []
-    per_echo = ENTRIES // ECHOES
     for echo in range(ECHOES):
         area, number = echo // 20, echo % 20
         for day in range(per_echo):
@@ -82,11 +86,16 @@ def run_once(command, env, cwd):
 
 
 def peak_resident_kb(command, env, cwd, work):
+    """The median of a few runs: a process's resident size moves by a
+    hundred KB or so from run to run with where the libraries land."""
     report = os.path.join(work, "time.out")
-    subprocess.call(["/usr/bin/time", "-f", "%M", "-o", report] + command, env=env, cwd=cwd,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(report) as out:
-        return int(out.read().split()[-1])
+    peaks = []
+    for _ in range(5):
+        subprocess.call(["/usr/bin/time", "-f", "%M", "-o", report] + command, env=env, cwd=cwd,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(report) as out:
+            peaks.append(int(out.read().split()[-1]))
+    return int(statistics.median(peaks))
 
 
 def peak_heap_bytes(command, env, cwd, work):
@@ -131,26 +140,28 @@ def main():
 
     work = tempfile.mkdtemp(prefix="daycount-echo-bench-")
     try:
-        print("Building three MAILIN directories of %d entries in %s ..." % (ENTRIES, work), flush=True)
+        print("Building the MAILIN directories in %s ..." % work, flush=True)
         layouts = {
             "none": other_names(ENTRIES),
             "dayless": other_names(ENTRIES - DAYLESS - 1) + dayless_names(DAYLESS) + ["f3600123.e01"],
-            "echoes": echo_names(),
+            "echoes": echo_names(ENTRIES // ECHOES),
+            "echoes-20k": echo_names(10),
         }
         for name, names in layouts.items():
-            assert len(names) == ENTRIES and len(set(names)) == ENTRIES, name
+            assert len(set(names)) == len(names), name
             make_files(os.path.join(work, name, "MAILIN"), names)
 
         failed = False
         print()
-        print("  %-9s %-40s %7s %9s %8s %10s %7s" % ("MAILIN", "command", "status", "median s", "x find",
-                                                      "peak RSS KB", "heap KB"))
+        print("  %-10s %-40s %6s %9s %7s %11s %8s" % ("MAILIN", "command", "status", "median s", "x find",
+                                                       "peak RSS KB", "heap KB"))
         for layout, pattern, runs in (
                 ("none", "F????123.E01", {"daycount --age E01/123": ["--age", "E01/123"],
                                           "daycount E01/123 (text window)": ["E01/123"]}),
                 ("dayless", "F????123.E01", {"daycount --age E01/123": ["--age", "E01/123"],
                                              "daycount E01/123 (text window)": ["E01/123"]}),
-                ("echoes", "F???????.E??", {"daycount --echoes": ["--echoes"]})):
+                ("echoes", "F???????.E??", {"daycount --echoes": ["--echoes"]}),
+                ("echoes-20k", "F???????.E??", {"daycount --echoes": ["--echoes"]})):
             drive = os.path.join(work, layout)
             env = {"PATH": "/usr/bin:/bin", "HOME": work, "LANG": "C.UTF-8", "TZ": "UTC",
                    "DAYCOUNT_CONSOLE": "text", "GTPATH": "C:\\", "DAYCOUNT_DRIVE_C": drive}
@@ -163,8 +174,8 @@ def main():
             for name, (seconds, status, peak, heap) in results.items():
                 ratio = seconds / find_seconds
                 heap_text = "-" if heap is None else "%.1f" % (heap / 1024)
-                print("  %-9s %-40s %7d %9.4f %8.2f %10d %7s" % (layout, name, status, seconds, ratio, peak,
-                                                               heap_text))
+                print("  %-10s %-40s %6d %9.4f %7.2f %11d %8s" % (layout, name, status, seconds, ratio, peak,
+                                                                heap_text))
                 if name != find_name:
                     verdict = []
                     if ratio > TIME_GOAL:
@@ -173,7 +184,7 @@ def main():
                         verdict.append("memory MISSED")
                     if verdict:
                         failed = True
-                        print("  %-9s %-40s %s" % ("", "", ", ".join(verdict)))
+                        print("  %-10s %-40s %s" % ("", "", ", ".join(verdict)))
         print()
         print("Goals: daycount within %.1f x find, peak resident memory under %d KB: %s"
               % (TIME_GOAL, MEMORY_GOAL_KB, "MISSED" if failed else "met"))
