@@ -145,6 +145,7 @@ int echo_browse(const echo_row* rows, size_t count, long stale)
             put_echo_rows(b);
         }
     }
+    win_free(b.win);  // the alternate screen goes with it
     con_window(1, 1, con_screen_width, con_screen_height);
     con_cursor(2);
     return 0;
