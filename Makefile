@@ -65,12 +65,15 @@ package: build/release/CMakeCache.txt
 
 # Builds daycount and the benchmarks in build/bench, runs kit_bench (the kit
 # and the tty renderer beside ncurses), then bench/run_cost.sh (whole-run
-# instruction counts beside /bin/true, date and dialog; terminal bytes).
+# instruction counts beside /bin/true, date and dialog; terminal bytes), then
+# bench/echo_search.py (the echo search and --echoes in 200,000-entry
+# directories beside find -iname: time and peak memory).
 bench:
 	cmake -S . -B build/bench -DDAYCOUNT_BENCH=ON -DDAYCOUNT_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/bench -j $(JOBS) --target daycount kit_bench
 	./build/bench/bench/kit_bench
 	bench/run_cost.sh build/bench/daycount
+	python3 bench/echo_search.py build/bench/daycount
 
 # Builds the libFuzzer targets (clang) in build/fuzz and runs each for
 # FUZZ_SECONDS (default 60); findings go to build/fuzz/findings/ and fail.

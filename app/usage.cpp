@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "app/day_state.h"
+#include "app/echo_report.h"
 #include "platform/system.h"
 
 #ifndef DAYCOUNT_VERSION
@@ -20,6 +21,7 @@ namespace {
 constexpr const char usage_text[] =
     "Usage: daycount [MM-DD-YY | MM-DD-YYYY | /I | /SE[:NAME] | Exx/nnn]\n"
     "  or:  daycount --print [DATE] | --date-of DAY\n"
+    "  or:  daycount --age Exx/nnn [--verbose] | --echoes [--stale DAYS]\n"
     "  or:  daycount --help | --version\n"
     "Shows the netmail day (whole days since 1 January 1987) in a window.\n"
     "\n"
@@ -35,6 +37,11 @@ constexpr const char usage_text[] =
     "Options, read before anything is drawn (no window, GTPATH not needed):\n"
     "  --print [DATE]  print the netmail day of today, or of DATE (as above)\n"
     "  --date-of DAY   print the date of netmail day DAY: YYYY-MM-DD Weekday\n"
+    "  --age Exx/nnn   print the age in days of the echo's control file, found\n"
+    "                  as Exx/nnn finds it; with --verbose also its path\n"
+    "  --echoes        every echo's age, stalest first: a table, or on a\n"
+    "                  terminal a window (Up, Down, PgUp, PgDn, Home, End; q)\n"
+    "  --stale DAYS    with --echoes, only the echoes older than DAYS\n"
     "  -h, --help      this text (also -? and /?)\n"
     "  --version       the version and the licence\n"
     "\n"
@@ -48,11 +55,12 @@ constexpr const char usage_text[] =
     "\n"
     "Exit status:\n"
     "  0      done (also after the clock warning)\n"
-    "  1      GTPATH not set, or out of memory; --print with the clock on\n"
-    "         1 January 1980; an option's output could not be written\n"
-    "  2      bad command line (unknown option, refused /SE: name, date or day),\n"
-    "         or date entry ended without a date\n"
+    "  1      GTPATH not set, or out of memory; --print, --age or --echoes with\n"
+    "         the clock on 1 January 1980; an option's output could not be written\n"
+    "  2      bad command line (unknown option, refused /SE: name, date, day,\n"
+    "         echo or DAYS), or date entry ended without a date\n"
     "  3      the batch file could not be written\n"
+    "  4      --age, --echoes: no echo control file found (or none stale)\n"
     "  128+n  ended by signal n\n";
 
 constexpr const char version_text[] =
@@ -98,6 +106,10 @@ constexpr long_option long_options[] = {
     {"--version", takes::nothing, role::informs, show_version, nullptr},
     {"--print", takes::optional_value, role::acts, print_day, nullptr},
     {"--date-of", takes::value, role::acts, print_date_of, nullptr},
+    {"--age", takes::value, role::acts, daycount_age, nullptr},
+    {"--verbose", takes::nothing, role::qualifies, nullptr, "--age"},
+    {"--echoes", takes::nothing, role::acts, daycount_echoes, nullptr},
+    {"--stale", takes::value, role::qualifies, nullptr, "--echoes"},
 };
 constexpr int option_count = sizeof long_options / sizeof long_options[0];
 

@@ -43,6 +43,11 @@ int con_close();
 // a resumed run enters it again.  Nothing without a live screen.
 void con_alternate_screen(bool on);
 
+// The size of the terminal the live screen is drawn on: false without a
+// live screen.  For a program that places its windows by it (and places
+// them again on dc_key_resize).
+bool con_terminal_size(int& rows, int& columns);
+
 // The model cleared the whole screen: tty clears the terminal and homes it
 // with the next flush, and from then diffs against blanks.
 void con_screen_cleared();

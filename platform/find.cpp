@@ -1,8 +1,14 @@
-// File search: sys_find_first / sys_find_next over a directory that the DOS
-// path layer resolves, with DOS wildcards matched ignoring case.
+// File search over a directory that the DOS path layer resolves, with DOS
+// wildcards matched ignoring case.  Every search reads its directory once,
+// whatever it matches: sys_find_each hands each match to its caller as the
+// directory gives it, and sys_find_first keeps the matches, sorted, for
+// sys_find_next to step through.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos_path.h"
@@ -36,22 +42,58 @@ bool name_matches(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
-bool wanted(const dc_path_buffer& path, int attributes)
+// Whether the entry is of a kind the search takes.  The entry's own type
+// answers for most; a link (followed) or an unknown type is asked of the
+// directory itself.
+bool wanted(DIR* listing, const dirent& entry, int attributes)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        return false;
-    if (S_ISREG(info.st_mode))
-        return true;
-    return S_ISDIR(info.st_mode) && (attributes & dc_find_directory);
+    unsigned char type = entry.d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat info;
+        if (fstatat(dirfd(listing), entry.d_name, &info, 0) != 0)
+            return false;
+        type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+    }
+    return type == DT_REG || (type == DT_DIR && (attributes & dc_find_directory));
+}
+
+// The matches of a search so far, as sys_find_first collects them.
+struct collected {
+    find_result::match* names = nullptr;
+    size_t count = 0, capacity = 0;
+    bool out_of_memory = false;
+};
+
+bool collect(void* context, const char* name, size_t length)
+{
+    auto& into = *static_cast<collected*>(context);
+    if (into.count == into.capacity) {
+        size_t capacity = into.capacity ? into.capacity * 2 : 16;
+        void* grown = std::realloc(into.names, capacity * sizeof *into.names);
+        if (!grown) {
+            into.out_of_memory = true;
+            return false;
+        }
+        into.names = static_cast<find_result::match*>(grown);
+        into.capacity = capacity;
+    }
+    std::memcpy(into.names[into.count], name, length + 1);
+    ++into.count;
+    return true;
+}
+
+int by_bytes(const void* a, const void* b)
+{
+    return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
 }  // namespace
 
-int sys_find_first(const char* pattern, find_result& result, int attributes)
+int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void* context,
+                  dc_path_buffer* directory)
 {
-    result.name[0] = '\0';
-    result.directory = dc_path_buffer();
+    if (directory)
+        *directory = dc_path_buffer();
     if (!pattern)
         return -1;
     std::string_view whole = pattern;
@@ -62,47 +104,63 @@ int sys_find_first(const char* pattern, find_result& result, int attributes)
     std::string_view name_pattern(whole.data() + name_start, whole.size() - name_start);
     if (name_pattern.empty())
         return -1;
-    dos_resolved directory = dos_resolve({whole.data(), name_start}, dos_lookup::existing);
-    result.pattern = dc_path_buffer(name_pattern);
-    if (!directory.ok || result.pattern.too_long())
+    dos_resolved resolved = dos_resolve({whole.data(), name_start}, dos_lookup::existing);
+    if (!resolved.ok)
         return -1;
-    result.directory = directory.host;
-    result.attributes = attributes;
+    DIR* listing = opendir(resolved.host.c_str());
+    if (!listing)
+        return -1;
+    if (directory)
+        *directory = resolved.host;
+    // A name is returned only when its host path fits in a path.
+    const size_t used = resolved.host.size() + (resolved.host.back() == '/' ? 0 : 1);
+    const size_t room = used < PATH_MAX - 1 ? PATH_MAX - 1 - used : 0;
+    const size_t longest = room < longest_name ? room : longest_name;
+    while (const dirent* entry = readdir(listing)) {
+        size_t length = std::strlen(entry->d_name);
+        std::string_view name(entry->d_name, length);
+        if (length > longest || name == "." || name == ".." || !name_matches(name_pattern, name) ||
+            !wanted(listing, *entry, attributes))
+            continue;
+        if (!visit(context, entry->d_name, length))
+            break;
+    }
+    closedir(listing);
+    return 0;
+}
+
+find_result::~find_result() { sys_find_close(*this); }
+
+void sys_find_close(find_result& result)
+{
+    std::free(result.matches);
+    result.matches = nullptr;
+    result.match_count = 0;
+    result.next_match = 0;
+}
+
+int sys_find_first(const char* pattern, find_result& result, int attributes)
+{
+    sys_find_close(result);
+    result.name[0] = '\0';
+    collected found;
+    if (sys_find_each(pattern, attributes, collect, &found, nullptr) != 0 || found.out_of_memory ||
+        found.count == 0) {
+        std::free(found.names);
+        return -1;
+    }
+    std::qsort(found.names, found.count, sizeof *found.names, by_bytes);
+    result.matches = found.names;
+    result.match_count = found.count;
     return sys_find_next(result);
 }
 
-// The directory is read again each time for the first match in byte order
-// after the one last returned: the search keeps no list of names.
 int sys_find_next(find_result& result)
 {
-    if (result.directory.empty())
-        return -1;
-    DIR* listing = opendir(result.directory.c_str());
-    const std::string_view last = result.name;
-    char best[sizeof result.name];
-    std::string_view found;
-    dc_path_buffer path;
-    while (listing) {
-        const dirent* entry = readdir(listing);
-        if (!entry)
-            break;
-        std::string_view name = entry->d_name;
-        if (name.size() > longest_name || name <= last || (!found.empty() && name >= found) || name == "." ||
-            name == ".." || !name_matches(result.pattern.view(), name))
-            continue;
-        path = result.directory;
-        if (!path.join(name).too_long() && wanted(path, result.attributes)) {
-            std::memcpy(best, name.data(), name.size());
-            found = {best, name.size()};
-        }
-    }
-    if (listing)
-        closedir(listing);
-    if (found.empty()) {
-        result.directory = dc_path_buffer();
+    if (result.next_match >= result.match_count) {
+        sys_find_close(result);
         return -1;
     }
-    std::memcpy(result.name, found.data(), found.size());
-    result.name[found.size()] = '\0';
+    std::memcpy(result.name, result.matches[result.next_match++], sizeof result.name);
     return 0;
 }

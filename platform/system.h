@@ -73,11 +73,17 @@ inline constexpr int dc_find_directory = 0x10;
 
 struct find_result {
     char name[13];  // the match: at most 12 characters
-    // search state for sys_find_next, which reads the directory again for
-    // the first match after `name`
-    dc_path_buffer directory;  // the host directory; empty once the search ended
-    dc_path_buffer pattern;    // the name pattern
-    int attributes = 0;
+
+    // The search's other matches, sorted, for sys_find_next: one read of the
+    // directory serves the whole search.
+    using match = char[13];
+    match* matches = nullptr;
+    size_t match_count = 0, next_match = 0;
+
+    find_result() = default;
+    find_result(const find_result&) = delete;
+    find_result& operator=(const find_result&) = delete;
+    ~find_result();
 };
 // The pattern's directory goes through the path layer; its last component
 // is a name pattern, matched ignoring case, where `?` matches exactly one
@@ -85,10 +91,23 @@ struct find_result {
 // longer than 12 characters cannot be returned and are skipped.  "Directory
 // order" is the byte order of the names.  0 and the first match in
 // result.name, or -1 when nothing matches (a missing drive or directory
-// included).
+// included).  The directory is read once, here; the matches are kept until
+// the search ends.
 int sys_find_first(const char* pattern, find_result& result, int attributes);
 // The next match of the same search: 0, or -1 when there is none.
 int sys_find_next(find_result& result);
+// Ends a search before its last match (also done by a new sys_find_first on
+// the same record, by the search's end and by the record's end).
+void sys_find_close(find_result& result);
+
+// Each match of a pattern (as for sys_find_first) in the order the directory
+// gives them, from one read of it and keeping none: visit gets the name and
+// its length, and returning false stops the search.  0 when the directory
+// was read, with its host path in *directory (when not null); -1 when it is
+// missing.
+using dc_find_visit = bool (*)(void* context, const char* name, size_t length);
+int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void* context,
+                  dc_path_buffer* directory);
 
 // Failures of the path layer and the file services that no errno value
 // names.  They travel as errno values do (in errno, in dos_resolved.error);

@@ -324,6 +324,16 @@ bool con_seven_bit() { return active && live && seven_bit; }
 
 void con_alternate_screen(bool on) { alternate_wanted = on; }
 
+bool con_terminal_size(int& rows, int& columns)
+{
+    winsize size{};
+    if (!active || !live || ioctl(draw_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
+}
+
 void term_keyboard_awaited()
 {
     bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;

@@ -216,6 +216,10 @@ TEST(DayCountProgram, EveryModeRunsCleanUnderValgrind)
              mode_case{{"--date-of", "3280"}, "", "", false, 0},
              mode_case{{"--date-of", "x"}, "", "", false, 2},
              mode_case{{"--bogus"}, "", "", false, 2},
+             mode_case{{"--age", "E01/123", "--verbose"}, "", "1996-12-25 12:00:00", false, 0},
+             mode_case{{"--age", "E02/999"}, "", "", false, 4},
+             mode_case{{"--echoes"}, "", "1996-12-25 12:00:00", false, 0},
+             mode_case{{"--echoes", "--stale", "99999"}, "", "", false, 4},
          }) {
         std::vector<std::string> env = {"DAYCOUNT_DRIVE_D=" + drive, "TZ=UTC"};
         if (c.with_gtpath)

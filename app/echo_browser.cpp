@@ -1,0 +1,152 @@
+// The --echoes window on a terminal: a framed, shadowed kit window as high as
+// the terminal allows, the echoes' rows coloured by age, scrolled by the
+// cursor keys until q or Esc.  It draws on the terminal's alternate screen,
+// so the screen from before comes back when it is left.  A key rewrites only
+// the rows it changes; a resized terminal gets the window anew.
+#include <cstdio>
+
+#include "app/echo_report.h"
+#include "platform/console_render.h"
+#include "winkit/text_window.h"
+
+namespace {
+
+constexpr int16_t background = 1;  // blue
+constexpr int16_t frame_colour = 15;
+constexpr int16_t title_colour = 14;
+constexpr int16_t header_colour = 11;
+constexpr int16_t status_colour = 7;
+constexpr int16_t fresh_colour = 10;   // within a week: light green
+constexpr int16_t ageing_colour = 14;  // up to the stale limit: yellow
+constexpr int16_t stale_colour = 12;   // older: light red
+
+constexpr int body_width = 58;
+constexpr int smallest_height = 8;  // frame, header, one row, status, frame, shadow, a free row
+
+// Rows: 0 the top frame (title), 1 the header, then the echoes, the status
+// line, and the bottom frame.
+constexpr int16_t header_row = 1;
+constexpr int16_t first_echo_row = 2;
+
+struct browser {
+    const echo_row* rows;
+    size_t count;
+    long stale;
+    echo_columns widths;
+    text_window win{};
+    int16_t shown_rows = 0;  // echo rows the window holds
+    size_t top = 0;          // the first echo shown
+};
+
+int16_t status_row(const browser& b) { return static_cast<int16_t>(first_echo_row + b.shown_rows); }
+
+int16_t colour_of(const browser& b, int32_t age)
+{
+    if (age > b.stale)
+        return stale_colour;
+    return age <= 7 ? fresh_colour : ageing_colour;
+}
+
+size_t last_top(const browser& b)
+{
+    size_t page = static_cast<size_t>(b.shown_rows);
+    return b.count > page ? b.count - page : 0;
+}
+
+// The rows of echoes from `top`, and the status line that tells where.
+void put_echo_rows(browser& b)
+{
+    char text[96];
+    text[0] = ' ';  // a blank between the frame and the text
+    for (int16_t i = 0; i < b.shown_rows; ++i) {
+        size_t index = b.top + static_cast<size_t>(i);
+        int16_t row = static_cast<int16_t>(first_echo_row + i);
+        if (index < b.count)
+            win_puts_plain(b.win, place_left_fill, row, background, colour_of(b, b.rows[index].age),
+                           echo_row_text(b.rows[index], b.widths, text + 1, sizeof text - 1) - 1);
+        else
+            win_puts_plain(b.win, place_left_fill, row, background, frame_colour, "");
+    }
+    size_t last = b.top + static_cast<size_t>(b.shown_rows);
+    std::snprintf(text, sizeof text, " %zu-%zu of %zu   \x18\x19 PgUp PgDn Home End   q quits", b.top + 1,
+                  last < b.count ? last : b.count, b.count);
+    win_puts_plain(b.win, place_left_fill, status_row(b), background, status_colour, text);
+}
+
+// The whole window for the terminal's present size.
+void draw_window(browser& b)
+{
+    int rows = con_screen_height, columns = con_screen_width;
+    con_terminal_size(rows, columns);
+    int height = rows < con_screen_height ? rows : con_screen_height;
+    if (height < smallest_height)
+        height = smallest_height;  // what does not fit is clipped
+    int width = columns < con_screen_width ? columns : con_screen_width;
+    int left = (width - body_width - 2) / 2 + 1;
+    if (left < 1)
+        left = 1;
+
+    if (b.win.image)
+        win_free(b.win);
+    con_clear();
+    // The body from row 1 to two rows above the bottom: the shadow takes the
+    // next, and the last stays free.
+    int16_t bottom = static_cast<int16_t>(height - 2);
+    if (win_create(b.win, static_cast<int16_t>(left), 1, static_cast<int16_t>(left + body_width - 1), bottom,
+                   background, frame_colour, 2, 3) != 0)
+        return;
+    b.shown_rows = static_cast<int16_t>(bottom - 1 - 3);  // all rows but frames, header and status
+    if (b.top > last_top(b))
+        b.top = last_top(b);
+    win_puts_plain(b.win, place_centre, 0, background, title_colour, " Echo ages, stalest first ");
+    char header[96] = " ";
+    echo_header_text(b.widths, header + 1, sizeof header - 1);
+    win_puts_plain(b.win, place_left_fill, header_row, background, header_colour, header);
+    put_echo_rows(b);
+    win_show(b.win);
+}
+
+// Where a key moves the first row shown.
+size_t scrolled(const browser& b, int key)
+{
+    const size_t page = static_cast<size_t>(b.shown_rows > 1 ? b.shown_rows - 1 : 1);
+    const size_t last = last_top(b);
+    switch (key) {
+    case dc_key_up: return b.top > 0 ? b.top - 1 : 0;
+    case dc_key_down: return b.top < last ? b.top + 1 : last;
+    case dc_key_page_up: return b.top > page ? b.top - page : 0;
+    case dc_key_page_down: return b.top + page < last ? b.top + page : last;
+    case dc_key_home: return 0;
+    case dc_key_end: return last;
+    default: return b.top;
+    }
+}
+
+}  // namespace
+
+int echo_browse(const echo_row* rows, size_t count, long stale)
+{
+    con_open(dc_render_mode::tty);
+    con_alternate_screen(true);
+    con_cursor(0);
+    browser b{rows, count, stale, echo_columns_for(rows, count)};
+    draw_window(b);
+    for (;;) {
+        int key = con_get_key();
+        if (key == 'q' || key == 'Q' || key == dc_key_escape || key == dc_key_end_of_input)
+            break;
+        if (key == dc_key_resize) {
+            draw_window(b);
+            continue;
+        }
+        size_t top = scrolled(b, key);
+        if (top != b.top) {
+            b.top = top;
+            put_echo_rows(b);
+        }
+    }
+    win_free(b.win);  // the alternate screen goes with it
+    con_window(1, 1, con_screen_width, con_screen_height);
+    con_cursor(2);
+    return 0;
+}

@@ -1,0 +1,202 @@
+// --age and --echoes once their command line is read: the echo and the days
+// checked, today's netmail day without a screen, the one echo's age, and the
+// overview's rows, sorted stalest first and printed as a table (the window
+// is echo_browser.cpp's).
+#include "app/echo_report.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/day_state.h"
+#include "platform/console_render.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr const char searched[] = "in \\MAILIN\\ on the current drive, C:, D: or E:";
+
+constexpr int name_characters[] = {1, 2, 4, 5, 6};
+
+// An echo as --age takes it: Exx/nnn exactly, the E in either case, no
+// separator among the name characters.
+bool echo_argument_ok(const char* text)
+{
+    if (std::strlen(text) != 7 || (text[0] != 'E' && text[0] != 'e') || text[3] != '/')
+        return false;
+    for (int i : name_characters)
+        if (text[i] == '/' || text[i] == '\\')
+            return false;
+    return true;
+}
+
+// DAYS for --stale: a decimal number of at most eight digits.
+bool days_ok(const char* text, long& days)
+{
+    size_t length = std::strlen(text);
+    if (length == 0 || length > 8 || std::strspn(text, "0123456789") != length)
+        return false;
+    days = std::strtol(text, nullptr, 10);
+    return true;
+}
+
+// Today's netmail day, as the windows compute it; false, after a message,
+// when the clock was never set and every age would be wrong.
+bool netmail_day_today(int32_t& day)
+{
+    const local_time& now = sys_local_time(sys_time());
+    if (clock_never_set(now)) {
+        report_failure("the clock stands on 1 January 1980, so it was never set: set the date and time");
+        return false;
+    }
+    day = netmail_day_of(now);
+    return true;
+}
+
+}  // namespace
+
+int daycount_age(const dc_command_options& options)
+{
+    const char* argument = dc_option_value(options, "--age");
+    const bool verbose = dc_option_given(options, "--verbose");
+    if (!echo_argument_ok(argument)) {
+        report_failure("invalid echo %s (expected the form Exx/nnn)", quoted(argument).text);
+        return exit_bad_command_line;
+    }
+    char echo[8];
+    for (int i = 0; i < 8; ++i)
+        echo[i] = argument[i] >= 'a' && argument[i] <= 'z' ? static_cast<char>(argument[i] - 'a' + 'A')
+                                                            : argument[i];
+    int32_t today = 0;
+    if (!netmail_day_today(today))
+        return 1;
+    echo_file found;
+    dc_path_buffer host_path;
+    if (!echo_find(echo, found, verbose ? &host_path : nullptr)) {
+        report_failure("no control file for echo %s %s", quoted(echo).text, searched);
+        return exit_nothing_found;
+    }
+    std::printf("%ld\n", static_cast<long>(static_cast<int32_t>(today - found.day)));
+    if (verbose)
+        std::printf("%s\n", host_path.c_str());
+    return finish_standard_output();
+}
+
+namespace {
+
+int stalest_first(const void* a, const void* b)
+{
+    const auto& x = *static_cast<const echo_row*>(a);
+    const auto& y = *static_cast<const echo_row*>(b);
+    if (x.age != y.age)
+        return x.age > y.age ? -1 : 1;
+    return std::strcmp(x.file->echo, y.file->echo);
+}
+
+int print_table(const echo_row* rows, size_t count)
+{
+    const echo_columns widths = echo_columns_for(rows, count);
+    char line[96];
+    std::puts(echo_header_text(widths, line, sizeof line));
+    for (size_t i = 0; i < count; ++i)
+        std::puts(echo_row_text(rows[i], widths, line, sizeof line));
+    return finish_standard_output();
+}
+
+}  // namespace
+
+int daycount_echoes(const dc_command_options& options)
+{
+    const char* days = dc_option_value(options, "--stale");
+    long stale = -1;
+    if (days && !days_ok(days, stale)) {
+        report_failure("invalid number of days %s (expected a whole number, 0 or more)", quoted(days).text);
+        return exit_bad_command_line;
+    }
+    int32_t today = 0;
+    if (!netmail_day_today(today))
+        return 1;
+    echo_list list;
+    auto* rows = echo_find_all(list)
+                     ? static_cast<echo_row*>(std::malloc((list.count ? list.count : 1) * sizeof(echo_row)))
+                     : nullptr;
+    if (!rows) {
+        echo_list_free(list);
+        report_failure("memory exhausted");
+        return 1;
+    }
+    size_t count = 0;
+    for (size_t i = 0; i < list.count; ++i) {
+        const int32_t age = static_cast<int32_t>(today - list.rows[i].day);
+        if (stale < 0 || age > stale)
+            rows[count++] = {&list.rows[i], age};
+    }
+    int status = 0;
+    if (count == 0) {
+        if (stale >= 0)
+            report_failure("no echo older than %ld days %s", stale, searched);
+        else
+            report_failure("no echo control file %s", searched);
+        status = exit_nothing_found;
+    } else {
+        std::qsort(rows, count, sizeof *rows, stalest_first);
+        if (con_choose_renderer() == dc_render_mode::tty)
+            status = echo_browse(rows, count, stale < 0 ? 30 : stale);
+        else
+            status = print_table(rows, count);
+    }
+    std::free(rows);
+    echo_list_free(list);
+    return status;
+}
+
+void echo_date_text(int32_t day, char (&out)[date_text_size])
+{
+    int year = 0, month = 0, month_day = 0;
+    dc_civil_from_days(day + days_1970_to_1987, year, month, month_day);
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, month_day);
+}
+
+echo_columns echo_columns_for(const echo_row* rows, size_t count)
+{
+    echo_columns widths;
+    for (size_t i = 0; i < count; ++i) {
+        char number[16];
+        int day = std::snprintf(number, sizeof number, "%ld", static_cast<long>(rows[i].file->day));
+        int age = std::snprintf(number, sizeof number, "%ld", static_cast<long>(rows[i].age));
+        widths.day = day > widths.day ? day : widths.day;
+        widths.age = age > widths.age ? age : widths.age;
+    }
+    return widths;
+}
+
+namespace {
+
+// The drive column: "D:", or "/" for the host root.
+void drive_text(char letter, char (&out)[3])
+{
+    out[0] = letter ? letter : '/';
+    out[1] = letter ? ':' : '\0';
+    out[2] = '\0';
+}
+
+}  // namespace
+
+const char* echo_row_text(const echo_row& row, const echo_columns& widths, char* out, size_t size)
+{
+    char drive[3], date[date_text_size];
+    drive_text(row.file->drive, drive);
+    echo_date_text(row.file->day, date);
+    if (std::snprintf(out, size, "%-7s  %-5s  %*ld  %-10s  %*ld", row.file->echo, drive, widths.day,
+                      static_cast<long>(row.file->day), date, widths.age, static_cast<long>(row.age)) < 0)
+        out[0] = '\0';
+    return out;
+}
+
+const char* echo_header_text(const echo_columns& widths, char* out, size_t size)
+{
+    if (std::snprintf(out, size, "%-7s  %-5s  %*s  %-10s  %*s", "ECHO", "DRIVE", widths.day, "DAY", "DATE",
+                      widths.age, "AGE") < 0)
+        out[0] = '\0';
+    return out;
+}

@@ -1,0 +1,41 @@
+// The echo ages for scripts and at a glance: `--age Exx/nnn [--verbose]`
+// prints one echo's age, `--echoes [--stale DAYS]` every echo's, as a table
+// or, on a terminal, in a scrolling window.  Both run before the start-up:
+// no GTPATH, and a screen only for the --echoes window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/echo_search.h"
+
+// No echo control file found (or none stale).
+inline constexpr int exit_nothing_found = 4;
+
+// The options' work, once the command line is read (app/usage.cpp): each
+// returns the exit status.
+struct dc_command_options;
+int daycount_age(const dc_command_options& options);    // --age [--verbose]
+int daycount_echoes(const dc_command_options& options); // --echoes [--stale]
+
+// One row of the overview, as the table and the window show it.
+struct echo_row {
+    const echo_file* file;
+    int32_t age;
+};
+
+// "YYYY-MM-DD" of a netmail day.
+inline constexpr size_t date_text_size = 40;
+void echo_date_text(int32_t day, char (&out)[date_text_size]);
+// A row's text, fields at the table's widths: ECHO DRIVE DAY DATE AGE.
+struct echo_columns {
+    int day = 3, age = 3;  // widths of the two number columns
+};
+echo_columns echo_columns_for(const echo_row* rows, size_t count);
+// Into out (at least 64 bytes); returns out.
+const char* echo_row_text(const echo_row& row, const echo_columns& widths, char* out, size_t size);
+const char* echo_header_text(const echo_columns& widths, char* out, size_t size);
+
+// The window on a terminal, until q or Esc; the end of the run closes the
+// console it opens.  Returns the exit status.
+int echo_browse(const echo_row* rows, size_t count, long stale);

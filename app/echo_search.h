@@ -1,0 +1,42 @@
+// The echo control files F<day><nnn>.<Exx> in \MAILIN\ of the current drive,
+// then of C:, D: and E:, as the echo age check, --age and --echoes find
+// them.  One search rule serves all three, so that the overview and the
+// check never disagree: on each drive in that order, the first name in byte
+// order whose four day characters are a number; the first drive that has
+// one ends the search.  Each drive's directory is read once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/path_buffer.h"
+
+struct echo_file {
+    char echo[8];    // "EXX/NNN": the check's argument, upper case
+    char drive;      // the drive whose \MAILIN\ holds it; 0: the host root
+    uint8_t search;  // which search of the drive order found it (0 first)
+    int32_t day;     // the netmail day its name carries
+    char name[13];   // the name as the directory holds it
+};
+
+// The day a control file's name carries: characters 2-5 read as "%4ld"
+// reads them.  False when they hold no number: not a control file.
+bool echo_day_of_name(const char* name, int32_t& day);
+
+// The control file of the echo that argument names: characters 1-3 and 5-7
+// of it make the pattern F????nnn.Exx.  An argument shorter than seven
+// characters, or whose pattern characters would separate directories, finds
+// nothing.  With host_path, also the file's host path.
+bool echo_find(const char* argument, echo_file& found, dc_path_buffer* host_path);
+
+// Every echo's control file, one row per echo, in no particular order: the
+// file echo_find would give for that echo.  Only names whose echo
+// characters an Exx/nnn argument can name exactly are taken (printable
+// ASCII, no separator, no wildcard).  False, with the list empty, when there
+// was no memory for it.
+struct echo_list {
+    echo_file* rows = nullptr;
+    size_t count = 0;
+};
+bool echo_find_all(echo_list& list);
+void echo_list_free(echo_list& list);

@@ -1,0 +1,292 @@
+// daycount --echoes on a real terminal: a tmux pane on a private server.  The
+// window and its colours, scrolling with each key, leaving with q or Esc
+// (the screen from before, the cursor and the terminal's settings back), a
+// signal while it is open, and a resize.  Skipped where tmux is missing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run_shell(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        out.append(chunk, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string shell_quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Polls a condition, never waiting a fixed time; gives up after a generous
+// bound so that a hung run fails instead of hanging.
+template <typename condition>
+bool eventually(condition done)
+{
+    for (int tries = 0; tries < 1500; ++tries) {
+        if (done())
+            return true;
+        usleep(20 * 1000);
+    }
+    return false;
+}
+
+// 40 echoes E01/100-E01/139 on drive C, echo E01/1nn of age 2 * nn days on
+// 25 December 1996: stalest first, E01/139 (78 days) leads and E01/100
+// (0 days) ends the list.  Without --stale the colours take 30 days as
+// stale: up to E01/103 green (at most 7 days), E01/104-E01/115 yellow,
+// E01/116 on red.
+class EchoBrowser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (run_shell("command -v tmux").empty())
+            GTEST_SKIP() << "tmux is not installed";
+        scratch = make_scratch_dir();
+        ASSERT_FALSE(scratch.empty());
+        socket = scratch + "/tmux.sock";
+        fs::create_directories(scratch + "/c/MAILIN");
+        for (int i = 0; i < 40; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%04d1%02d.E01", 3646 - 2 * i, i);
+            write_file(scratch + "/c/MAILIN/" + name, "");
+        }
+    }
+    void TearDown() override
+    {
+        if (!socket.empty())
+            tmux("kill-server");
+        remove_tree(scratch);
+    }
+
+    std::string tmux(const std::string& arguments)
+    {
+        return run_shell("env -u TMUX LC_ALL=C.UTF-8 tmux -u -S " + shell_quoted(socket) + " -f /dev/null " +
+                         arguments + " 2>/dev/null");
+    }
+    std::string file(const char* name) { return read_file(scratch + "/" + name); }
+
+    // The program in the pane, after a line of the shell's own, bracketed by
+    // the terminal's settings; its status lands in a file.
+    void start(int height = 25)
+    {
+        std::string program = "env -u DAYCOUNT_CONSOLE -u NO_COLOR -u GTPATH TZ=UTC DAYCOUNT_DRIVE_C=" +
+                              shell_quoted(scratch + "/c") +
+                              " ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + FAKE_CLOCK_LIBRARY +
+                              " FAKE_CLOCK='1996-12-25 12:00:00' sh -c " +
+                              shell_quoted("echo $$ > pid; exec " + shell_quoted(DAYCOUNT_BINARY) +
+                                           " --echoes");
+        std::string script = "cd " + shell_quoted(scratch) + "\n";
+        script += "stty -g > before\n";
+        script += "echo the shell was here\n";
+        script += program + "\n";
+        script += "status=$?\n";
+        script += "stty -g > after\n";
+        script += "echo $status > status.new && mv status.new status\n";
+        script += "exec sleep 600\n";
+        write_file(scratch + "/run.sh", script);
+        tmux("new-session -d -x 80 -y " + std::to_string(height) + " -s t " +
+             shell_quoted("sh " + shell_quoted(scratch + "/run.sh")));
+    }
+    bool finished()
+    {
+        return eventually([&] { return !file("status").empty(); });
+    }
+    std::vector<std::string> screen(const char* options = "")
+    {
+        std::vector<std::string> rows;
+        std::string text = tmux(std::string("capture-pane -p ") + options + " -t t");
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            rows.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        rows.resize(25);
+        return rows;
+    }
+    std::string pane(const char* format) { return tmux("display -p -t t " + shell_quoted(format)); }
+    // The echo on screen row `row` (1-based), or "" when the row holds none.
+    std::string echo_on_row(int row)
+    {
+        const std::string line = screen()[row - 1];
+        size_t at = line.find("E01/1");
+        return at == std::string::npos ? "" : line.substr(at, 7);
+    }
+    // Waits for the window with `first` as its first echo row.
+    bool shows_first(const std::string& first)
+    {
+        bool shown = eventually([&] { return echo_on_row(3) == first; });
+        if (!shown)
+            ADD_FAILURE() << "row 3 is \"" << screen()[2] << "\", not " << first;
+        return shown;
+    }
+
+    std::string socket, scratch;
+};
+
+TEST_F(EchoBrowser, WindowAsHighAsTheTerminalWithTitleHeaderRowsAndStatus)
+{
+    start();
+    ASSERT_TRUE(shows_first("E01/139"));
+    std::vector<std::string> rows = screen();
+    EXPECT_EQ(rows[0], "          ╔═══════════════ Echo ages, stalest first ═══════════════╗");
+    EXPECT_EQ(rows[1], "          ║ ECHO     DRIVE   DAY  DATE        AGE                  ║");
+    EXPECT_EQ(rows[2], "          ║ E01/139  C:     3568  1996-10-08   78                  ║");
+    EXPECT_EQ(rows[3], "          ║ E01/138  C:     3570  1996-10-10   76                  ║██");
+    EXPECT_EQ(rows[20], "          ║ E01/121  C:     3604  1996-11-13   42                  ║██");
+    EXPECT_EQ(rows[21], "          ║ 1-19 of 40   ↑↓ PgUp PgDn Home End   q quits           ║██");
+    EXPECT_EQ(rows[22], "          ╚════════════════════════════════════════════════════════╝██");
+    EXPECT_EQ(rows[23], "                 █████████████████████████████████████████████████████");
+    EXPECT_EQ(rows[24], "");
+    EXPECT_EQ(pane("#{alternate_on},#{cursor_flag}"), "1,0\n");
+}
+
+TEST_F(EchoBrowser, RowsAreGreenWithinAWeekYellowUpToStaleRedOlder)
+{
+    start();
+    ASSERT_TRUE(shows_first("E01/139"));
+    tmux("send-keys -t t End");
+    ASSERT_TRUE(shows_first("E01/118"));
+    std::vector<std::string> rows = screen("-e");
+    // Each echo's colour is set where its row's text begins, after the frame.
+    auto colour_before_echo = [&](int row) {
+        const std::string& line = rows[row - 1];
+        size_t at = line.find(" E01/1");
+        size_t sequence = line.rfind("\x1b[", at);
+        return at == std::string::npos || sequence == std::string::npos ? std::string()
+                                                                          : line.substr(sequence, at - sequence);
+    };
+    struct {
+        int row;
+        const char* echo;
+        const char* colour;  // bright red, yellow, green
+    } const cases[] = {
+        {3, "E01/118", "\x1b[91m"},  // 36 days
+        {5, "E01/116", "\x1b[91m"},  // 32 days
+        {6, "E01/115", "\x1b[93m"},  // 30 days: not older than the stale limit
+        {17, "E01/104", "\x1b[93m"}, // 8 days
+        {18, "E01/103", "\x1b[92m"}, // 6 days
+        {21, "E01/100", "\x1b[92m"}, // today
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.echo);
+        EXPECT_EQ(echo_on_row(each.row), each.echo);
+        EXPECT_EQ(colour_before_echo(each.row), each.colour) << rows[each.row - 1];
+    }
+    // The window itself: bright white on blue.
+    EXPECT_NE(rows[0].find("\x1b[97m\x1b[44m"), std::string::npos) << rows[0];
+}
+
+TEST_F(EchoBrowser, EachKeyScrollsTheRows)
+{
+    start();
+    ASSERT_TRUE(shows_first("E01/139"));
+    // 40 echoes, 19 rows: a page moves 18, the last first row is the 22nd.
+    struct {
+        const char* key;
+        const char* first;
+        const char* status;
+    } const steps[] = {
+        {"Down", "E01/138", " 2-20 of 40 "},
+        {"Up", "E01/139", " 1-19 of 40 "},
+        {"Up", "E01/139", " 1-19 of 40 "},  // at the top already
+        {"PageDown", "E01/121", " 19-37 of 40 "},
+        {"PageDown", "E01/118", " 22-40 of 40 "},
+        {"Down", "E01/118", " 22-40 of 40 "},  // at the end already
+        {"PageUp", "E01/136", " 4-22 of 40 "},
+        {"End", "E01/118", " 22-40 of 40 "},
+        {"Home", "E01/139", " 1-19 of 40 "},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        tmux(std::string("send-keys -t t ") + step.key);
+        EXPECT_TRUE(eventually([&] { return screen()[21].find(step.status) != std::string::npos; }))
+            << screen()[21];
+        EXPECT_EQ(echo_on_row(3), step.first);
+        EXPECT_NE(screen()[1].find("ECHO     DRIVE"), std::string::npos) << "the header stays";
+    }
+}
+
+TEST_F(EchoBrowser, QOrEscPutsBackTheScreenCursorAndTerminal)
+{
+    for (const char* key : {"q", "Escape"}) {
+        SCOPED_TRACE(key);
+        if (!socket.empty())
+            tmux("kill-server");
+        fs::remove(scratch + "/status");
+        start();
+        ASSERT_TRUE(shows_first("E01/139"));
+        tmux(std::string("send-keys -t t ") + key);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(file("status"), "0\n");
+        std::vector<std::string> rows = screen();
+        EXPECT_EQ(rows[0], "the shell was here");
+        for (size_t r = 1; r < rows.size(); ++r)
+            EXPECT_EQ(rows[r], "") << "row " << r + 1 << " after leaving";
+        // The cursor where the shell left it, visible; autowrap on; the
+        // main screen; the terminal's own settings.
+        EXPECT_EQ(pane("#{cursor_x},#{cursor_y},#{cursor_flag},#{wrap_flag},#{alternate_on}"), "0,1,1,1,0\n");
+        EXPECT_FALSE(file("before").empty());
+        EXPECT_EQ(file("after"), file("before"));
+    }
+}
+
+TEST_F(EchoBrowser, EndingSignalWhileOpenLeavesTheAlternateScreen)
+{
+    start();
+    ASSERT_TRUE(shows_first("E01/139"));
+    std::string pid = file("pid");
+    ASSERT_FALSE(pid.empty());
+    kill(std::stoi(pid), SIGTERM);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), std::to_string(128 + SIGTERM) + "\n");
+    EXPECT_EQ(screen()[0], "the shell was here");
+    EXPECT_EQ(pane("#{cursor_flag},#{wrap_flag},#{alternate_on}"), "1,1,0\n");
+    EXPECT_EQ(file("after"), file("before"));
+}
+
+TEST_F(EchoBrowser, ResizeRedrawsTheWindowForTheNewHeight)
+{
+    start();
+    ASSERT_TRUE(shows_first("E01/139"));
+    tmux("resize-window -t t -y 15");
+    // 15 rows: the frame on rows 1 and 13, the shadow on 14; 9 echo rows.
+    EXPECT_TRUE(eventually([&] { return screen()[11].find(" 1-9 of 40 ") != std::string::npos; }))
+        << screen()[11];
+    std::vector<std::string> rows = screen();
+    EXPECT_EQ(rows[0].find("╔"), 10u) << rows[0];
+    EXPECT_EQ(echo_on_row(3), "E01/139");
+    EXPECT_EQ(echo_on_row(11), "E01/131");
+    EXPECT_NE(rows[12].find("╚"), std::string::npos) << rows[12];
+    EXPECT_NE(rows[13].find("████"), std::string::npos) << rows[13];
+    tmux("resize-window -t t -y 25");
+    EXPECT_TRUE(eventually([&] { return screen()[21].find(" 1-19 of 40 ") != std::string::npos; }))
+        << screen()[21];
+    tmux("send-keys -t t q");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("after"), file("before"));
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// --age and --echoes run as a script runs them: drives mapped to scratch
+// directories, the clock on 25 December 1996 (day 3646), no GTPATH, output
+// through a pipe.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char try_help[] = "Try 'daycount --help' for more information.\n";
+
+class EchoOptions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scratch = fs::canonical(make_scratch_dir()).string();
+        ASSERT_FALSE(scratch.empty());
+        for (char letter : {'C', 'D', 'E', 'H'})
+            fs::create_directories(drive(letter) + "/MAILIN");
+        fs::create_directories(drive('H') + "/work");
+    }
+    void TearDown() override { remove_tree(scratch); }
+
+    std::string drive(char letter) const { return scratch + "/drive-" + letter; }
+    void put(char letter, const std::string& name) { write_file(drive(letter) + "/MAILIN/" + name, ""); }
+
+    // Run from inside drive H, the current drive; C, D and E mapped too.
+    run_result run(const std::vector<std::string>& args, const std::string& clock = "1996-12-25 12:00:00",
+                   const std::string& console = "text", const std::string& gtpath = "")
+    {
+        std::vector<std::string> env = {"TZ=UTC", "DAYCOUNT_CONSOLE=" + console};
+        if (!gtpath.empty())
+            env.push_back("GTPATH=" + gtpath);
+        for (char letter : {'C', 'D', 'E', 'H'})
+            env.push_back(std::string("DAYCOUNT_DRIVE_") + letter + "=" + drive(letter));
+        return run_daycount({.args = args, .env = env, .fake_clock = clock, .working_dir = drive('H') + "/work"});
+    }
+
+    std::string scratch;
+};
+
+// ---- --age -------------------------------------------------------------
+
+TEST_F(EchoOptions, AgeOfTheFileFoundOnEachDrive)
+{
+    struct {
+        char drive;
+        const char* name;
+        const char* out;
+    } const cases[] = {
+        {'H', "F3640123.E01", "6\n"},    // the current drive
+        {'C', "F3600123.E01", "46\n"},
+        {'D', "f3500123.e01", "146\n"},  // any case
+        {'E', "F3650123.E01", "-4\n"},   // a day after today
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (char letter : {'C', 'D', 'E', 'H'}) {
+            fs::remove_all(drive(letter) + "/MAILIN");
+            fs::create_directories(drive(letter) + "/MAILIN");
+        }
+        put(each.drive, each.name);
+        // Every drive after it holds another file of the echo.
+        for (char later : {'C', 'D', 'E'})
+            if (each.drive == 'H' || later > each.drive)
+                put(later, "F1000123.E01");
+        run_result r = run({"--age", "e01/123"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, each.out);
+        EXPECT_EQ(r.err, "");
+        r = run({"--verbose", "--age=E01/123"});
+        EXPECT_EQ(r.out, std::string(each.out) + drive(each.drive) + "/MAILIN/" + each.name + "\n");
+    }
+}
+
+TEST_F(EchoOptions, AgeNeedsNoGtpathAndDrawsNoScreen)
+{
+    put('C', "F3600123.E01");
+    for (const char* console : {"ansi", "text", "tty"}) {
+        run_result r = run({"--age", "E01/123"}, "1996-12-25 12:00:00", console);
+        EXPECT_EQ(r.status, 0) << console;
+        EXPECT_EQ(r.out, "46\n") << console;
+    }
+}
+
+TEST_F(EchoOptions, AgeOfNoControlFileIsStatusFour)
+{
+    put('C', "F3600124.E01");  // another echo
+    put('D', "FXXXX123.E01");  // no day
+    run_result r = run({"--age", "E01/123"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "daycount: no control file for echo 'E01/123' in \\MAILIN\\ on the current drive, C:, D: or E:\n");
+    // Outside text in the message is quoted.
+    r = run({"--age", "E01/\x1b[2"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "daycount: no control file for echo 'E01/'$'\\033''[2' in \\MAILIN\\ on the current drive, C:, "
+                     "D: or E:\n");
+}
+
+TEST_F(EchoOptions, RefusedCommandLinesAreStatusTwo)
+{
+    put('C', "F3600123.E01");
+    // A usage error points to --help; a value refused does not.
+    struct {
+        std::vector<std::string> args;
+        const char* message;
+        bool usage = true;
+    } const cases[] = {
+        {{"--age"}, "option '--age' requires an argument"},
+        {{"--age", "E0/123"}, "invalid echo 'E0/123' (expected the form Exx/nnn)", false},
+        {{"--age", "X01/123"}, "invalid echo 'X01/123' (expected the form Exx/nnn)", false},
+        {{"--age", "E01-123"}, "invalid echo 'E01-123' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/1234"}, "invalid echo 'E01/1234' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/\\23"}, "invalid echo 'E01/\\23' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/1/3"}, "invalid echo 'E01/1/3' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/\x1b[23"}, "invalid echo 'E01/'$'\\033''[23' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/123", "extra"}, "extra operand 'extra'"},
+        {{"--age", "E01/123", "--verbose=yes"}, "option '--verbose' doesn't allow an argument"},
+        {{"--age", "E01/123", "--colour"}, "unrecognized option '--colour'"},
+        {{"--age", "E01/123", "--echoes"}, "options '--age' and '--echoes' cannot be used together"},
+        {{"--verbose"}, "option '--verbose' goes only with '--age'"},
+        {{"--echoes", "--verbose"}, "option '--verbose' goes only with '--age'"},
+        {{"--stale", "3"}, "option '--stale' goes only with '--echoes'"},
+        {{"--echoes", "--stale"}, "option '--stale' requires an argument"},
+        {{"--echoes", "--stale", "x"}, "invalid number of days 'x' (expected a whole number, 0 or more)", false},
+        {{"--echoes", "--stale", "-1"}, "invalid number of days '-1' (expected a whole number, 0 or more)", false},
+        {{"--echoes", "--stale=1e3"}, "invalid number of days '1e3' (expected a whole number, 0 or more)", false},
+        {{"--echoes=all"}, "option '--echoes' doesn't allow an argument"},
+        {{"--echoes", "-x"}, "extra operand '-x'"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.args.back());
+        run_result r = run(each.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("daycount: ") + each.message + "\n" + (each.usage ? try_help : ""));
+    }
+}
+
+TEST_F(EchoOptions, ClockOnTheFirstOf1980GivesNoNumber)
+{
+    put('C', "F3600123.E01");
+    for (std::vector<std::string> args : {std::vector<std::string>{"--age", "E01/123"}, {"--echoes"}}) {
+        run_result r = run(args, "1980-01-01 12:00:00");
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "daycount: the clock stands on 1 January 1980, so it was never set: set the date and time\n");
+    }
+}
+
+// ---- --echoes ----------------------------------------------------------
+
+class EchoTable : public EchoOptions {
+protected:
+    void SetUp() override
+    {
+        EchoOptions::SetUp();
+        put('H', "F3000123.E01");
+        put('C', "F3600123.E01");  // E01/123 is H's: the current drive first
+        put('C', "F3640200.E02");
+        put('D', "F3500200.E02");  // E02/200 is C's
+        put('D', "F3646300.E03");
+        put('D', "F3600600.E06");
+        put('E', "F3600400.E04");
+        put('E', "FXXXX500.E05");  // no day: no echo
+        put('E', "f36xx700.e07");  // day 36, any case
+    }
+};
+
+TEST_F(EchoTable, OneRowPerEchoStalestFirstThenByEcho)
+{
+    run_result r = run({"--echoes"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "ECHO     DRIVE   DAY  DATE         AGE\n"
+              "E07/700  E:       36  1987-02-06  3610\n"
+              "E01/123  H:     3000  1995-03-20   646\n"
+              "E04/400  E:     3600  1996-11-09    46\n"
+              "E06/600  D:     3600  1996-11-09    46\n"
+              "E02/200  C:     3640  1996-12-19     6\n"
+              "E03/300  D:     3646  1996-12-25     0\n");
+}
+
+TEST_F(EchoTable, EachRowIsWhatTheEchoAgeCheckShows)
+{
+    run_result table = run({"--echoes"});
+    std::istringstream lines(table.out);
+    std::string line;
+    std::getline(lines, line);  // the header
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string echo, drive, day, date, age;
+        fields >> echo >> drive >> day >> date >> age;
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run({"--age", echo}).out, age + "\n");
+        run_result window = run({echo}, "1996-12-25 12:00:00", "text", scratch);
+        EXPECT_NE(window.out.find(" " + age + " Days Old"), std::string::npos) << window.out;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 6);
+}
+
+TEST_F(EchoTable, StaleListsOnlyEchoesOlderThanTheDays)
+{
+    struct {
+        const char* days;
+        const char* echoes;  // first field of each row, nullptr: none
+    } const cases[] = {
+        {"0", "E07/700 E01/123 E04/400 E06/600 E02/200"},
+        {"45", "E07/700 E01/123 E04/400 E06/600"},
+        {"46", "E07/700 E01/123"},
+        {"3609", "E07/700"},
+        {"3610", nullptr},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.days);
+        run_result r = run({"--echoes", "--stale", each.days});
+        if (!each.echoes) {
+            EXPECT_EQ(r.status, 4);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "daycount: no echo older than 3610 days in \\MAILIN\\ on the current drive, C:, D: or E:\n");
+            continue;
+        }
+        EXPECT_EQ(r.status, 0);
+        std::istringstream lines(r.out);
+        std::string line, echoes;
+        std::getline(lines, line);
+        EXPECT_EQ(line.rfind("ECHO ", 0), 0u) << line;
+        while (std::getline(lines, line)) {
+            if (!echoes.empty())
+                echoes += ' ';
+            echoes.append(line, 0, 7);
+        }
+        EXPECT_EQ(echoes, each.echoes);
+    }
+}
+
+TEST_F(EchoOptions, NoControlFileAnywhereIsStatusFour)
+{
+    put('C', "FXXXX123.E01");
+    put('D', "F3600123.X01");
+    run_result r = run({"--echoes"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "daycount: no echo control file in \\MAILIN\\ on the current drive, C:, D: or E:\n");
+}
+
+TEST(EchoOptionsHelp, UsageNamesTheOptionsAndTheNothingFoundStatus)
+{
+    run_result r = run_daycount({.args = {"--help"}});
+    EXPECT_EQ(r.status, 0);
+    for (const char* mentioned : {"--age Exx/nnn [--verbose]", "--echoes [--stale DAYS]", "\n  --age Exx/nnn ",
+                                  "\n  --echoes ", "\n  --stale DAYS ", "\n  4      --age, --echoes: "})
+        EXPECT_NE(r.out.find(mentioned), std::string::npos) << "missing " << mentioned;
+}
+
+}  // namespace
