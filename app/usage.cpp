@@ -59,7 +59,8 @@ constexpr const char usage_text[] =
     "         the clock on 1 January 1980; an option's output could not be written\n"
     "  2      bad command line (unknown option, refused /SE: name, date, day,\n"
     "         echo or DAYS), or date entry ended without a date\n"
-    "  3      the batch file could not be written\n"
+    "  3      the batch file, or the screen text on standard output, could not\n"
+    "         be written\n"
     "  4      --age, --echoes: no echo control file found (or none stale)\n"
     "  128+n  ended by signal n\n";
 
