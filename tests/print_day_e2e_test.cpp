@@ -3,6 +3,8 @@
 // numbers are the windows' own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -202,6 +204,8 @@ TEST(DateOf, RoundTripOfPrint)
 
 TEST(PrintDay, AFailedWriteIsAMessageAndStatusOne)
 {
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--print"}, std::vector<std::string>{"--date-of", "3280"}}) {
         run_result r = run_daycount(

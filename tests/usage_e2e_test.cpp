@@ -2,6 +2,8 @@
 // come before the start-up (no screen, no GTPATH needed); look-alikes do not.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -173,6 +175,8 @@ TEST(UsageHelp, WinsOverWhatFollowsIt)
 
 TEST(UsageWriteFailure, GivesStatusOne)
 {
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
     // /dev/full takes no bytes: the text is lost, and the status and a
     // message say so.
     for (const char* arg : {"--help", "--version"}) {
