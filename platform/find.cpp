@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,11 +71,16 @@ bool collect(void* context, const char* name, size_t length)
     auto& into = *static_cast<collected*>(context);
     if (into.count == into.capacity) {
         size_t capacity = into.capacity ? into.capacity * 2 : 16;
-        void* grown = std::realloc(into.names, capacity * sizeof *into.names);
+        void* grown = capacity <= UINT32_MAX / sizeof *into.names
+                          ? mem_alloc_far(static_cast<uint32_t>(capacity * sizeof *into.names))
+                          : nullptr;
         if (!grown) {
             into.out_of_memory = true;
             return false;
         }
+        if (into.count)
+            std::memcpy(grown, into.names, into.count * sizeof *into.names);
+        mem_free(into.names);
         into.names = static_cast<find_result::match*>(grown);
         into.capacity = capacity;
     }
@@ -133,7 +140,7 @@ find_result::~find_result() { sys_find_close(*this); }
 
 void sys_find_close(find_result& result)
 {
-    std::free(result.matches);
+    mem_free(result.matches);
     result.matches = nullptr;
     result.match_count = 0;
     result.next_match = 0;
@@ -144,9 +151,15 @@ int sys_find_first(const char* pattern, find_result& result, int attributes)
     sys_find_close(result);
     result.name[0] = '\0';
     collected found;
-    if (sys_find_each(pattern, attributes, collect, &found, nullptr) != 0 || found.out_of_memory ||
-        found.count == 0) {
-        std::free(found.names);
+    // Matches that could not all be kept are a failure, not "nothing found":
+    // the caller tells the two apart by errno.
+    int error = sys_find_each(pattern, attributes, collect, &found, nullptr) != 0 ? ENOENT
+                : found.out_of_memory                                           ? ENOMEM
+                : found.count == 0                                              ? ENOENT
+                                                                                : 0;
+    if (error) {
+        mem_free(found.names);
+        errno = error;
         return -1;
     }
     std::qsort(found.names, found.count, sizeof *found.names, by_bytes);

@@ -90,9 +90,10 @@ struct find_result {
 // character and `*` any run of characters (so `*.*` needs a dot).  Names
 // longer than 12 characters cannot be returned and are skipped.  "Directory
 // order" is the byte order of the names.  0 and the first match in
-// result.name, or -1 when nothing matches (a missing drive or directory
-// included).  The directory is read once, here; the matches are kept until
-// the search ends.
+// result.name, or -1 with errno ENOENT when nothing matches (a missing
+// drive or directory included) and ENOMEM when the matches could not all be
+// kept.  The directory is read once, here; the matches are kept until the
+// search ends.
 int sys_find_first(const char* pattern, find_result& result, int attributes);
 // The next match of the same search: 0, or -1 when there is none.
 int sys_find_next(find_result& result);

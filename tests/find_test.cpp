@@ -3,12 +3,15 @@
 // sys_find_each hands over each match as it reads it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 
@@ -94,6 +97,38 @@ TEST_F(FindOnce, EachMatchIsHandedOverOnceWithItsDirectory)
     // A directory with no match is still a directory read.
     EXPECT_EQ(sys_find_each("C:\\MAILIN\\G*", 0, collect_names, &names, nullptr), 0);
     EXPECT_TRUE(names.empty());
+}
+
+TEST_F(FindOnce, MatchesThatCannotBeKeptAreAFailureNotNothingFound)
+{
+    // 20 more matches: the first block of 16 fills and must grow.
+    for (int i = 0; i < 20; ++i)
+        write_file(scratch + "/MailIn/G" + std::to_string(1000 + i) + ".E01", "");
+    const size_t block = 13;  // one kept name
+    struct limit_case {
+        const char* pattern;
+        size_t room;  // bytes the heap may still hand out
+    };
+    for (limit_case c : {limit_case{"C:\\MAILIN\\F????123.E01", 0},
+                         limit_case{"C:\\MAILIN\\G*.E01", 16 * block}}) {
+        find_result found;
+        mem_set_limit(mem_in_use() + c.room);
+        errno = 0;
+        int status = sys_find_first(c.pattern, found, 0);
+        int error = errno;
+        mem_set_limit(SIZE_MAX);
+        EXPECT_EQ(status, -1) << c.pattern;
+        EXPECT_EQ(error, ENOMEM) << c.pattern;
+        EXPECT_EQ(found.match_count, 0u) << c.pattern;
+        // With the heap back the same search finds its matches.
+        EXPECT_EQ(sys_find_first(c.pattern, found, 0), 0) << c.pattern;
+    }
+    find_result none;
+    errno = 0;
+    EXPECT_EQ(sys_find_first("C:\\MAILIN\\NOSUCH*", none, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(sys_find_first("C:\\NOWHERE\\*", none, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ void app_fixture::SetUp()
     fixed_clock = {1996, 12, 25, 12, 0, 0};
     sys_set_wall_clock(read_fixed_clock);
     unsetenv("TZ");
+    // Tests that loop over cases call SetUp and TearDown themselves, inside
+    // the pair the framework calls: the scratch directory of the outer
+    // SetUp goes before a new one is made.
+    remove_tree(scratch);
     scratch = make_scratch_dir();
     setenv("GTPATH", scratch.c_str(), 1);
 }
@@ -46,6 +50,7 @@ void app_fixture::TearDown()
     mem_set_limit(SIZE_MAX);
     unsetenv("GTPATH");
     remove_tree(scratch);
+    scratch.clear();
 }
 
 void app_fixture::set_clock(int year, int month, int day, int hours, int minutes, int seconds)

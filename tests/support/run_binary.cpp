@@ -11,7 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #ifndef DAYCOUNT_BINARY
 #error "DAYCOUNT_BINARY must name the built program"
@@ -135,19 +138,48 @@ run_result run_daycount(const run_options& options)
     return result;
 }
 
+namespace {
+
+// The scratch directories made and not yet removed.  A test that drops one
+// leaves a daycount-test-* directory in the temporary directory on every
+// run: the check after the last test names it, and the run fails.
+std::set<std::string> scratch_dirs;
+
+class scratch_dirs_removed : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        for (const std::string& path : scratch_dirs) {
+            std::error_code ignored;
+            EXPECT_FALSE(std::filesystem::exists(path, ignored))
+                << "scratch directory " << path << " was never removed";
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const scratch_check =
+    ::testing::AddGlobalTestEnvironment(new scratch_dirs_removed);
+
+}  // namespace
+
 std::string make_scratch_dir()
 {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "daycount-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
+    if (!made)
+        return std::string();
+    scratch_dirs.insert(made);
+    return made;
 }
 
 void remove_tree(const std::string& path)
 {
     std::error_code ignored;
-    if (!path.empty())
-        std::filesystem::remove_all(path, ignored);
+    if (path.empty())
+        return;
+    std::filesystem::remove_all(path, ignored);
+    scratch_dirs.erase(path);
 }
 
 std::string read_file(const std::string& path)
