@@ -24,8 +24,10 @@ bool echo_argument_ok(const char* text)
 {
     if (std::strlen(text) != 7 || (text[0] != 'E' && text[0] != 'e') || text[3] != '/')
         return false;
+    // One echo: no path separator, and no wildcard that would let the
+    // search answer for whichever echo it met first.
     for (int i : name_characters)
-        if (text[i] == '/' || text[i] == '\\')
+        if (std::strchr("/\\?*", text[i]))
             return false;
     return true;
 }

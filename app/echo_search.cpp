@@ -4,10 +4,12 @@
 // one answer; every echo at once needs one row per echo, never one per name.
 #include "app/echo_search.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/day_state.h"
 #include "app/scan.h"
 #include "platform/dos_path.h"
 #include "platform/system.h"
@@ -51,7 +53,15 @@ int search_drive(int search, const char* name_pattern, dc_find_visit visit, void
 {
     char pattern[26];
     std::snprintf(pattern, sizeof pattern, "%s%s", mailin[search], name_pattern);
-    return sys_find_each(pattern, 0, visit, context, directory);
+    dc_path_buffer read;
+    int result = sys_find_each(pattern, 0, visit, context, &read);
+    // A missing \MAILIN\ holds no control file; one that cannot be read
+    // may hold one, so the search goes on but says so.
+    if (result != 0 && errno != ENOENT && errno != ENOTDIR)
+        report_failure("cannot read %s: %s", quoted(read.c_str()).text, std::strerror(errno));
+    if (directory)
+        *directory = read;
+    return result;
 }
 
 // Whether a name's echo character can be given in an Exx/nnn argument and

@@ -180,7 +180,9 @@ int read_long_options(int argc, char** argv)
         if (option.value == takes::nothing && value)
             return usage_error("option '%s' doesn't allow an argument", option.name);
         if (option.value == takes::value && !value) {
-            if (i + 1 >= argc || !argv[i + 1])
+            // One of the program's own options is never taken for a value:
+            // "--age --verbose E01/123" lacks the echo, it does not name one.
+            if (i + 1 >= argc || !argv[i + 1] || option_named(argv[i + 1]) >= 0)
                 return usage_error("option '%s' requires an argument", option.name);
             value = argv[++i];
         }

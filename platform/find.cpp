@@ -101,6 +101,7 @@ int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void
 {
     if (directory)
         *directory = dc_path_buffer();
+    errno = ENOENT;
     if (!pattern)
         return -1;
     std::string_view whole = pattern;
@@ -114,16 +115,23 @@ int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void
     dos_resolved resolved = dos_resolve({whole.data(), name_start}, dos_lookup::existing);
     if (!resolved.ok)
         return -1;
+    if (directory)
+        *directory = resolved.host;
     DIR* listing = opendir(resolved.host.c_str());
     if (!listing)
         return -1;
-    if (directory)
-        *directory = resolved.host;
     // A name is returned only when its host path fits in a path.
     const size_t used = resolved.host.size() + (resolved.host.back() == '/' ? 0 : 1);
     const size_t room = used < PATH_MAX - 1 ? PATH_MAX - 1 - used : 0;
     const size_t longest = room < longest_name ? room : longest_name;
-    while (const dirent* entry = readdir(listing)) {
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(listing);
+        if (!entry) {
+            error = errno;  // 0 at the listing's end
+            break;
+        }
         size_t length = std::strlen(entry->d_name);
         std::string_view name(entry->d_name, length);
         if (length > longest || name == "." || name == ".." || !name_matches(name_pattern, name) ||
@@ -133,7 +141,8 @@ int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void
             break;
     }
     closedir(listing);
-    return 0;
+    errno = error;
+    return error ? -1 : 0;
 }
 
 find_result::~find_result() { sys_find_close(*this); }
@@ -153,7 +162,7 @@ int sys_find_first(const char* pattern, find_result& result, int attributes)
     collected found;
     // Matches that could not all be kept are a failure, not "nothing found":
     // the caller tells the two apart by errno.
-    int error = sys_find_each(pattern, attributes, collect, &found, nullptr) != 0 ? ENOENT
+    int error = sys_find_each(pattern, attributes, collect, &found, nullptr) != 0 ? errno
                 : found.out_of_memory                                           ? ENOMEM
                 : found.count == 0                                              ? ENOENT
                                                                                 : 0;

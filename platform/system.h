@@ -104,8 +104,9 @@ void sys_find_close(find_result& result);
 // Each match of a pattern (as for sys_find_first) in the order the directory
 // gives them, from one read of it and keeping none: visit gets the name and
 // its length, and returning false stops the search.  0 when the directory
-// was read, with its host path in *directory (when not null); -1 when it is
-// missing.
+// was read, with its host path in *directory (when not null); -1 with errno
+// ENOENT when it is missing, or another errno value when it could not be
+// read (its host path is then in *directory too).
 using dc_find_visit = bool (*)(void* context, const char* name, size_t length);
 int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void* context,
                   dc_path_buffer* directory);

@@ -106,6 +106,31 @@ TEST_F(EchoOptions, AgeOfNoControlFileIsStatusFour)
                      "D: or E:\n");
 }
 
+// A \MAILIN\ that cannot be read may hold the file: the search says so and
+// goes on, and "nothing found" is never the whole answer for it.  A link to
+// itself cannot be read even by root.
+TEST_F(EchoOptions, AnUnreadableDirectoryIsToldAndTheSearchGoesOn)
+{
+    fs::remove(drive('C') + "/MAILIN");
+    fs::create_directory_symlink("MAILIN", drive('C') + "/MAILIN");
+    const std::string told =
+        "daycount: cannot read '" + drive('C') + "/MAILIN': Too many levels of symbolic links\n";
+
+    run_result none = run({"--age", "E01/123"});
+    EXPECT_EQ(none.status, 4);
+    EXPECT_EQ(none.err.substr(0, told.size()), told);
+
+    put('D', "F3600123.E01");
+    run_result found = run({"--age", "E01/123"});
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.out, "46\n");
+    EXPECT_EQ(found.err, told);
+
+    run_result all = run({"--echoes"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.err, told);
+}
+
 TEST_F(EchoOptions, RefusedCommandLinesAreStatusTwo)
 {
     put('C', "F3600123.E01");
@@ -123,6 +148,9 @@ TEST_F(EchoOptions, RefusedCommandLinesAreStatusTwo)
         {{"--age", "E01/\\23"}, "invalid echo 'E01/\\23' (expected the form Exx/nnn)", false},
         {{"--age", "E01/1/3"}, "invalid echo 'E01/1/3' (expected the form Exx/nnn)", false},
         {{"--age", "E01/\x1b[23"}, "invalid echo 'E01/'$'\\033''[23' (expected the form Exx/nnn)", false},
+        {{"--age", "E0?/123"}, "invalid echo 'E0?/123' (expected the form Exx/nnn)", false},
+        {{"--age", "E01/12*"}, "invalid echo 'E01/12*' (expected the form Exx/nnn)", false},
+        {{"--age", "--verbose", "E01/123"}, "option '--age' requires an argument"},
         {{"--age", "E01/123", "extra"}, "extra operand 'extra'"},
         {{"--age", "E01/123", "--verbose=yes"}, "option '--verbose' doesn't allow an argument"},
         {{"--age", "E01/123", "--colour"}, "unrecognized option '--colour'"},
