@@ -12,59 +12,24 @@
 #include <vector>
 
 #include "support/run_binary.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run_shell(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        out.append(chunk, n);
-    pclose(pipe);
-    return out;
-}
-
-std::string shell_quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Polls a condition, never waiting a fixed time; gives up after a generous
-// bound so that a hung run fails instead of hanging.
-template <typename condition>
-bool eventually(condition done)
-{
-    for (int tries = 0; tries < 1500; ++tries) {
-        if (done())
-            return true;
-        usleep(20 * 1000);
-    }
-    return false;
-}
 
 // 40 echoes E01/100-E01/139 on drive C, echo E01/1nn of age 2 * nn days on
 // 25 December 1996: stalest first, E01/139 (78 days) leads and E01/100
 // (0 days) ends the list.  Without --stale the colours take 30 days as
 // stale: up to E01/103 green (at most 7 days), E01/104-E01/115 yellow,
 // E01/116 on red.
-class EchoBrowser : public ::testing::Test {
+class EchoBrowser : public tmux_test {
 protected:
     void SetUp() override
     {
-        if (run_shell("command -v tmux").empty())
-            GTEST_SKIP() << "tmux is not installed";
-        scratch = make_scratch_dir();
-        ASSERT_FALSE(scratch.empty());
-        socket = scratch + "/tmux.sock";
+        tmux_test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         fs::create_directories(scratch + "/c/MAILIN");
         for (int i = 0; i < 40; ++i) {
             char name[16];
@@ -72,20 +37,6 @@ protected:
             write_file(scratch + "/c/MAILIN/" + name, "");
         }
     }
-    void TearDown() override
-    {
-        if (!socket.empty())
-            tmux("kill-server");
-        remove_tree(scratch);
-    }
-
-    std::string tmux(const std::string& arguments)
-    {
-        return run_shell("env -u TMUX LC_ALL=C.UTF-8 tmux -u -S " + shell_quoted(socket) + " -f /dev/null " +
-                         arguments + " 2>/dev/null");
-    }
-    std::string file(const char* name) { return read_file(scratch + "/" + name); }
-
     // The program in the pane, after a line of the shell's own, bracketed by
     // the terminal's settings; its status lands in a file.
     void start(int height = 25)
@@ -108,25 +59,6 @@ protected:
         tmux("new-session -d -x 80 -y " + std::to_string(height) + " -s t " +
              shell_quoted("sh " + shell_quoted(scratch + "/run.sh")));
     }
-    bool finished()
-    {
-        return eventually([&] { return !file("status").empty(); });
-    }
-    std::vector<std::string> screen(const char* options = "")
-    {
-        std::vector<std::string> rows;
-        std::string text = tmux(std::string("capture-pane -p ") + options + " -t t");
-        for (size_t at = 0; at < text.size();) {
-            size_t end = text.find('\n', at);
-            if (end == std::string::npos)
-                end = text.size();
-            rows.push_back(text.substr(at, end - at));
-            at = end + 1;
-        }
-        rows.resize(25);
-        return rows;
-    }
-    std::string pane(const char* format) { return tmux("display -p -t t " + shell_quoted(format)); }
     // The echo on screen row `row` (1-based), or "" when the row holds none.
     std::string echo_on_row(int row)
     {
@@ -142,8 +74,6 @@ protected:
             ADD_FAILURE() << "row 3 is \"" << screen()[2] << "\", not " << first;
         return shown;
     }
-
-    std::string socket, scratch;
 };
 
 TEST_F(EchoBrowser, WindowAsHighAsTheTerminalWithTitleHeaderRowsAndStatus)

@@ -19,42 +19,9 @@
 #include <vector>
 
 #include "support/run_binary.h"
+#include "support/tmux_pane.h"
 
 namespace {
-
-std::string run_shell(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        out.append(chunk, n);
-    pclose(pipe);
-    return out;
-}
-
-std::string shell_quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Waits for the program, never for a fixed time: polls a condition, giving
-// up only after a generous bound so that a hung run fails instead of hanging.
-template <typename condition>
-bool eventually(condition done)
-{
-    for (int tries = 0; tries < 1500; ++tries) {
-        if (done())
-            return true;
-        usleep(20 * 1000);
-    }
-    return false;
-}
 
 // One character per cell of a captured line, padded with blanks to 80.
 std::vector<std::string> cells_of(const std::string& line)
@@ -70,31 +37,8 @@ std::vector<std::string> cells_of(const std::string& line)
     return cells;
 }
 
-class TerminalE2e : public ::testing::Test {
+class TerminalE2e : public tmux_test {
 protected:
-    void SetUp() override
-    {
-        if (run_shell("command -v tmux").empty())
-            GTEST_SKIP() << "tmux is not installed";
-        scratch = make_scratch_dir();
-        ASSERT_FALSE(scratch.empty());
-        // A private server whose socket goes away with the scratch directory.
-        socket = scratch + "/tmux.sock";
-    }
-    void TearDown() override
-    {
-        if (!socket.empty())
-            tmux("kill-server");
-        remove_tree(scratch);
-    }
-
-    std::string tmux(const std::string& arguments)
-    {
-        return run_shell("env -u TMUX LC_ALL=C.UTF-8 tmux -u -S " + shell_quoted(socket) +
-                         " -f /dev/null " + arguments + " 2>/dev/null");
-    }
-    std::string file(const char* name) { return read_file(scratch + "/" + name); }
-
     // Runs the program in the pane as a user would, bracketed by the
     // terminal's settings; its status and the settings land in files.
     void start(const std::string& arguments, bool with_pid = false, int width = 80,
@@ -123,10 +67,6 @@ protected:
         tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
              " -s t " + shell_quoted(run));
     }
-    bool finished()
-    {
-        return eventually([&] { return !file("status").empty(); });
-    }
     // The program's pid, once the script has written it.
     std::string program_pid()
     {
@@ -140,20 +80,6 @@ protected:
     {
         std::string call = read_file("/proc/" + pid + "/syscall");
         return call.compare(0, 4, "230 ") == 0;
-    }
-    std::vector<std::string> screen()
-    {
-        std::vector<std::string> rows;
-        std::string text = tmux("capture-pane -p -t t");
-        for (size_t at = 0; at < text.size();) {
-            size_t end = text.find('\n', at);
-            if (end == std::string::npos)
-                end = text.size();
-            rows.push_back(text.substr(at, end - at));
-            at = end + 1;
-        }
-        rows.resize(25);
-        return rows;
     }
     // Columns left..right of rows top..bottom, one line per row.
     std::string picture(int left, int top, int right, int bottom)
@@ -169,7 +95,6 @@ protected:
         }
         return out;
     }
-    std::string pane(const char* format) { return tmux("display -p -t t " + shell_quoted(format)); }
     void keys(const std::string& literal) { tmux("send-keys -t t -l " + shell_quoted(literal)); }
     bool screen_has(int row, const std::string& text)
     {
@@ -237,8 +162,6 @@ protected:
         return out;
     }
     bool cursor_in_month_field() { return pane("#{cursor_x},#{cursor_y}") == "34,8\n"; }
-
-    std::string socket, scratch;
 };
 
 const char* const result_window =

@@ -1,0 +1,74 @@
+// The tmux pane of the end-to-end tests (tmux_pane.h).
+#include "support/tmux_pane.h"
+
+#include <cstdio>
+
+#include "support/run_binary.h"
+
+std::string run_shell(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        out.append(chunk, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string shell_quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+void tmux_test::SetUp()
+{
+    if (run_shell("command -v tmux").empty())
+        GTEST_SKIP() << "tmux is not installed";
+    scratch = make_scratch_dir();
+    ASSERT_FALSE(scratch.empty());
+    // A private server whose socket goes away with the scratch directory.
+    socket = scratch + "/tmux.sock";
+}
+
+void tmux_test::TearDown()
+{
+    if (!socket.empty())
+        tmux("kill-server");
+    remove_tree(scratch);
+}
+
+std::string tmux_test::tmux(const std::string& arguments)
+{
+    return run_shell("env -u TMUX LC_ALL=C.UTF-8 tmux -u -S " + shell_quoted(socket) + " -f /dev/null " +
+                     arguments + " 2>/dev/null");
+}
+
+std::string tmux_test::file(const char* name) { return read_file(scratch + "/" + name); }
+
+bool tmux_test::finished()
+{
+    return eventually([&] { return !file("status").empty(); });
+}
+
+std::vector<std::string> tmux_test::screen(const char* options)
+{
+    std::vector<std::string> rows;
+    std::string text = tmux(std::string("capture-pane -p ") + options + " -t t");
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        rows.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    rows.resize(25);
+    return rows;
+}
+
+std::string tmux_test::pane(const char* format) { return tmux("display -p -t t " + shell_quoted(format)); }

@@ -1,0 +1,50 @@
+// A real terminal for the end-to-end tests: a tmux pane on a private server
+// whose socket lies in the test's scratch directory, and the shell helpers
+// that drive it.  A fixture derived from tmux_test skips where tmux is
+// missing.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+// What a shell command prints on standard output.
+std::string run_shell(const std::string& command);
+// A text as one word for sh.
+std::string shell_quoted(const std::string& text);
+
+// Polls a condition, never waiting a fixed time; gives up after a generous
+// bound so that a hung run fails instead of hanging.
+template <typename condition>
+bool eventually(condition done)
+{
+    for (int tries = 0; tries < 1500; ++tries) {
+        if (done())
+            return true;
+        usleep(20 * 1000);
+    }
+    return false;
+}
+
+class tmux_test : public ::testing::Test {
+protected:
+    // Skips without tmux; else makes the scratch directory and names the
+    // server's socket in it.  A derived SetUp returns when IsSkipped().
+    void SetUp() override;
+    void TearDown() override;
+
+    // A tmux command on the private server; what it printed.
+    std::string tmux(const std::string& arguments);
+    // A file of the scratch directory ("" while it does not exist).
+    std::string file(const char* name);
+    // Waits for the script in the pane to write the program's status.
+    bool finished();
+    // The pane's rows 1-25 as tmux captures them (options: e.g. "-e").
+    std::vector<std::string> screen(const char* options = "");
+    // A tmux format of the pane, e.g. "#{cursor_x},#{cursor_y}".
+    std::string pane(const char* format);
+
+    std::string socket, scratch;
+};
