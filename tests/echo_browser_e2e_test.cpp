@@ -47,17 +47,7 @@ protected:
                               " FAKE_CLOCK='1996-12-25 12:00:00' sh -c " +
                               shell_quoted("echo $$ > pid; exec " + shell_quoted(DAYCOUNT_BINARY) +
                                            " --echoes");
-        std::string script = "cd " + shell_quoted(scratch) + "\n";
-        script += "stty -g > before\n";
-        script += "echo the shell was here\n";
-        script += program + "\n";
-        script += "status=$?\n";
-        script += "stty -g > after\n";
-        script += "echo $status > status.new && mv status.new status\n";
-        script += "exec sleep 600\n";
-        write_file(scratch + "/run.sh", script);
-        tmux("new-session -d -x 80 -y " + std::to_string(height) + " -s t " +
-             shell_quoted("sh " + shell_quoted(scratch + "/run.sh")));
+        run_in_pane(program, 80, height);
     }
     // The echo on screen row `row` (1-based), or "" when the row holds none.
     std::string echo_on_row(int row)

@@ -49,23 +49,7 @@ protected:
                               arguments;
         if (with_pid)
             program = "sh -c " + shell_quoted("echo $$ > pid; exec " + program);
-        std::string script = "cd " + shell_quoted(scratch) + "\n";
-        // The script outlives a Ctrl-C or Ctrl-\\ meant for the program: a
-        // handler, not an ignored signal, so the program itself gets the
-        // default.  No core files from the signals that dump one.
-        script += "trap 'true' INT QUIT\n";
-        script += "ulimit -c 0\n";
-        script += "stty -g > before\n";
-        script += "echo the shell was here\n";
-        script += program + "\n";
-        script += "status=$?\n";
-        script += "stty -g > after\n";
-        script += "echo $status > status.new && mv status.new status\n";
-        script += "exec sleep 600\n";
-        write_file(scratch + "/run.sh", script);
-        std::string run = "sh " + shell_quoted(scratch + "/run.sh");
-        tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
-             " -s t " + shell_quoted(run));
+        run_in_pane(program, width, height);
     }
     // The program's pid, once the script has written it.
     std::string program_pid()
@@ -125,6 +109,15 @@ protected:
             [&] { return pane("#{cursor_x},#{cursor_y}") == place && waiting_for_key(); }))
             << "never waited at column " << column << ", row " << row;
         tmux("send-keys -t t -l " + shell_quoted(bytes));
+    }
+
+    // 12, 25 and 95 into the entry window's three fields, each typed once the
+    // program waits at it.
+    void type_christmas_1995()
+    {
+        type_at(35, 9, "12\r");
+        type_at(40, 9, "25\r");
+        type_at(45, 9, "95\r");
     }
 
     // An interactive dash in the pane, with job control and no line editor
@@ -468,9 +461,7 @@ TEST_F(TerminalE2e, BackgroundRunDrawsNothingAndWaitsForTheForeground)
     EXPECT_TRUE(eventually([&] {
         return waiting_for_key() && shows_only(entry_window) && cursor_in_month_field();
     })) << "the entry window was not drawn in the foreground";
-    type_at(35, 9, "12\r");
-    type_at(40, 9, "25\r");
-    type_at(45, 9, "95\r");
+    type_christmas_1995();
     ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == result_window; }));
     keys("echo $? > status\r");
     ASSERT_TRUE(finished());
@@ -493,9 +484,7 @@ TEST_F(TerminalE2e, ResizeWhileWaitingRedrawsInTheNewSizeWithoutWrapping)
     tmux("resize-window -t t -x 80 -y 25");
     EXPECT_TRUE(eventually([&] { return shows_only(entry_window) && cursor_in_month_field(); }))
         << picture(1, 1, 80, 25);
-    type_at(35, 9, "12\r");
-    type_at(40, 9, "25\r");
-    type_at(45, 9, "95\r");
+    type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
     EXPECT_EQ(picture(25, 5, 58, 12), result_window);
@@ -510,9 +499,7 @@ TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheTerminalAndLeavesTex
     start("/I > screen.txt");
     ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
         << "nothing drawn on the terminal:\n" << picture(1, 1, 80, 25);
-    type_at(35, 9, "12\r");
-    type_at(40, 9, "25\r");
-    type_at(45, 9, "95\r");
+    type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
     EXPECT_EQ(picture(25, 5, 58, 12), result_window);
@@ -537,9 +524,7 @@ TEST_F(TerminalE2e, EntryWithAnsiOutputInAFileDrawsOnTheTerminalToo)
     start("/I > screen.ans", false, 80, 25, "DAYCOUNT_CONSOLE=ansi");
     ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
         << "nothing drawn on the terminal:\n" << picture(1, 1, 80, 25);
-    type_at(35, 9, "12\r");
-    type_at(40, 9, "25\r");
-    type_at(45, 9, "95\r");
+    type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
     EXPECT_EQ(picture(25, 5, 58, 12), result_window);

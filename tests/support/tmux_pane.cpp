@@ -49,6 +49,23 @@ std::string tmux_test::tmux(const std::string& arguments)
                      arguments + " 2>/dev/null");
 }
 
+void tmux_test::run_in_pane(const std::string& command, int width, int height)
+{
+    std::string script = "cd " + shell_quoted(scratch) + "\n";
+    script += "trap 'true' INT QUIT\n";
+    script += "ulimit -c 0\n";
+    script += "stty -g > before\n";
+    script += "echo the shell was here\n";
+    script += command + "\n";
+    script += "status=$?\n";
+    script += "stty -g > after\n";
+    script += "echo $status > status.new && mv status.new status\n";
+    script += "exec sleep 600\n";
+    write_file(scratch + "/run.sh", script);
+    tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -s t " +
+         shell_quoted("sh " + shell_quoted(scratch + "/run.sh")));
+}
+
 std::string tmux_test::file(const char* name) { return read_file(scratch + "/" + name); }
 
 bool tmux_test::finished()

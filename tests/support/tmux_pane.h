@@ -35,6 +35,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Runs a shell command line in a new width x height pane as a user would,
+    // after a line of the shell's own and bracketed by the terminal's
+    // settings: files "before" and "after" get `stty -g`, "status" the
+    // command's status.  The script outlives a Ctrl-C or Ctrl-\ meant for the
+    // program (a handler, not an ignored signal, so the program itself gets
+    // the default), and no core files come from the signals that dump one.
+    void run_in_pane(const std::string& command, int width, int height);
     // A tmux command on the private server; what it printed.
     std::string tmux(const std::string& arguments);
     // A file of the scratch directory ("" while it does not exist).
