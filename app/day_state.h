@@ -76,6 +76,12 @@ bool put_date_argument_on_clock(const char* text);
 // Whether a clock reading stands on 1 January 1980, where a clock that was
 // never set starts.
 bool clock_never_set(const local_time& t);
+// Today's netmail day, for the options that print numbers; false, after a
+// message, when the clock was never set and any number would be wrong.
+bool netmail_day_today(int32_t& day);
+// "YYYY-MM-DD" of a netmail day.
+inline constexpr size_t netmail_date_size = 40;
+void netmail_date_text(int32_t day, char (&out)[netmail_date_size]);
 int check_echo_age(const char* argument);
 // Writes SETQUORB.BAT into the host directory (host_dir_as_written, else
 // host_dir) with netmail_day; argument 0 null or empty names the program

@@ -42,18 +42,6 @@ bool days_ok(const char* text, long& days)
     return true;
 }
 
-// Today's netmail day, as the windows compute it; false, after a message,
-// when the clock was never set and every age would be wrong.
-bool netmail_day_today(int32_t& day)
-{
-    const local_time& now = sys_local_time(sys_time());
-    if (clock_never_set(now)) {
-        report_failure("the clock stands on 1 January 1980, so it was never set: set the date and time");
-        return false;
-    }
-    day = netmail_day_of(now);
-    return true;
-}
 
 }  // namespace
 
@@ -152,13 +140,6 @@ int daycount_echoes(const dc_command_options& options)
     return status;
 }
 
-void echo_date_text(int32_t day, char (&out)[date_text_size])
-{
-    int year = 0, month = 0, month_day = 0;
-    dc_civil_from_days(day + days_1970_to_1987, year, month, month_day);
-    std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, month_day);
-}
-
 echo_columns echo_columns_for(const echo_row* rows, size_t count)
 {
     echo_columns widths;
@@ -186,9 +167,9 @@ void drive_text(char letter, char (&out)[3])
 
 const char* echo_row_text(const echo_row& row, const echo_columns& widths, char* out, size_t size)
 {
-    char drive[3], date[date_text_size];
+    char drive[3], date[netmail_date_size];
     drive_text(row.file->drive, drive);
-    echo_date_text(row.file->day, date);
+    netmail_date_text(row.file->day, date);
     if (std::snprintf(out, size, "%-7s  %-5s  %*ld  %-10s  %*ld", row.file->echo, drive, widths.day,
                       static_cast<long>(row.file->day), date, widths.age, static_cast<long>(row.age)) < 0)
         out[0] = '\0';

@@ -24,9 +24,6 @@ struct echo_row {
     int32_t age;
 };
 
-// "YYYY-MM-DD" of a netmail day.
-inline constexpr size_t date_text_size = 40;
-void echo_date_text(int32_t day, char (&out)[date_text_size]);
 // A row's text, fields at the table's widths: ECHO DRIVE DAY DATE AGE.
 struct echo_columns {
     int day = 3, age = 3;  // widths of the two number columns

@@ -33,13 +33,12 @@ int print_day(const dc_command_options& options)
     const char* date = dc_option_value(options, "--print");
     if (date && !put_date_argument_on_clock(date))
         return exit_bad_command_line;
-    const local_time& now = sys_local_time(sys_time());
-    if (!date && clock_never_set(now)) {
-        report_failure("the clock stands on 1 January 1980, so it was never set: "
-                       "set the date and time");
+    int32_t day = 0;
+    if (!date && !netmail_day_today(day))
         return 1;
-    }
-    std::printf("%ld\n", static_cast<long>(netmail_day_of(now)));
+    if (date)
+        day = netmail_day_of(sys_local_time(sys_time()));
+    std::printf("%ld\n", static_cast<long>(day));
     return finish_standard_output();
 }
 
@@ -56,11 +55,27 @@ int print_date_of(const dc_command_options& options)
                        static_cast<long>(first_day()), static_cast<long>(last_day()));
         return exit_bad_command_line;
     }
-    int64_t since_1970 = day + days_1970_to_1987;
-    int year = 0, month = 0, day_of_month = 0;
-    dc_civil_from_days(since_1970, year, month, day_of_month);
+    char date[netmail_date_size];
+    netmail_date_text(static_cast<int32_t>(day), date);
     // 1 January 1970 was a Thursday.
-    std::printf("%04d-%02d-%02d %s\n", year, month, day_of_month,
-                weekday_names[(since_1970 + 4) % 7]);
+    std::printf("%s %s\n", date, weekday_names[(day + days_1970_to_1987 + 4) % 7]);
     return finish_standard_output();
+}
+
+bool netmail_day_today(int32_t& day)
+{
+    const local_time& now = sys_local_time(sys_time());
+    if (clock_never_set(now)) {
+        report_failure("the clock stands on 1 January 1980, so it was never set: set the date and time");
+        return false;
+    }
+    day = netmail_day_of(now);
+    return true;
+}
+
+void netmail_date_text(int32_t day, char (&out)[netmail_date_size])
+{
+    int year = 0, month = 0, month_day = 0;
+    dc_civil_from_days(day + days_1970_to_1987, year, month, month_day);
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, month_day);
 }

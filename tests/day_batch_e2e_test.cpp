@@ -32,16 +32,6 @@ std::string upper(std::string text)
     return text;
 }
 
-// Whether user nobody can enter `path` (and every directory above it).
-bool nobody_can_enter(const std::string& path)
-{
-    pid_t child = fork();
-    if (child == 0)
-        _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(path.c_str(), X_OK) == 0 ? 0 : 1);
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The file-size limit of this process, and so of the runs it starts, for
 // the life of the guard.
 class file_size_limit {

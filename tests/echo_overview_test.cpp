@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/day_state.h"
 #include "app/echo_report.h"
 #include "app/echo_search.h"
 #include "support/drive_map.h"
@@ -119,8 +120,8 @@ TEST_F(EchoOverview, DatesOfNetmailDays)
         {4807, "2000-02-29"},  {-999, "1984-04-07"}, {9999, "2014-05-18"}, {4747, "1999-12-31"},
     };
     for (const auto& each : cases) {
-        char date[date_text_size];
-        echo_date_text(each.day, date);
+        char date[netmail_date_size];
+        netmail_date_text(each.day, date);
         EXPECT_STREQ(date, each.date) << each.day;
     }
 }

@@ -574,16 +574,6 @@ TEST_F(FilesText, CreateFailsWithTheReason)
     EXPECT_EQ(entries(), (std::set<std::string>{"ADIR", "PLAIN"}));
 }
 
-// Whether user nobody can enter `path` (and every directory above it).
-bool nobody_can_enter(const std::string& path)
-{
-    pid_t child = fork();
-    if (child == 0)
-        _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(path.c_str(), X_OK) == 0 ? 0 : 1);
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // A directory that takes no new file: no write permission on it.  Root
 // ignores permissions, so under root the write runs as user nobody.
 class FilesTextLocked : public FilesText {
