@@ -95,5 +95,5 @@ int write_day_batch(const char* program_path, const char* variable_name)
         error = errno;
     }
     report_failure(directory, path, error);
-    return exit_batch_not_written;
+    return exit_not_written;
 }

@@ -5,6 +5,8 @@
 
 #include <daycount/platform/system.h>
 
+#include "app/exit_status.h"
+
 struct day_state {
     int32_t netmail_day;
     sys_date new_date;
@@ -25,9 +27,6 @@ inline constexpr int64_t days_1970_to_1987 = 6209;  // day 0 is 1 January 1987
 inline constexpr const char* weekday_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                  "Thursday", "Friday", "Saturday"};
 
-// Exit statuses beyond 0 (done) and 1 (GTPATH unset, out of memory).
-inline constexpr int exit_bad_command_line = 2;
-inline constexpr int exit_batch_not_written = 3;
 
 // The options read before the start-up.  When argument 1 is one of the help
 // forms (-h, -?, /?) or begins with "--", reads the command line as GNU
@@ -55,15 +54,24 @@ bool dc_option_given(const dc_command_options& options, const char* name);
 
 // The whole run; returns the exit status.
 int daycount_main(int argc, char** argv);
+// For sys_on_output_failure: a final screen that standard output did not
+// take, reported; a run that had not failed yet ends with exit_not_written.
+int daycount_output_failed(int status, int error);
 
 void restore_at_exit();
-void resolve_host_dir();
-void compute_netmail_day();
+// GTPATH into host_dir; false, after saying why, when it is not set or
+// there is no memory for it.
+bool resolve_host_dir();
+// The netmail day of the clock's date; false when the clock warning was
+// shown instead (a clock never set), which ends the run.
+bool compute_netmail_day();
 
 // The netmail day of a local date: days from 1 January 1987.
 int32_t netmail_day_of(const local_time& t);
 
-void enter_date();
+// The date typed into the entry window, put on the clock; false, after
+// saying why, when the input ended first.
+bool enter_date();
 // Puts a date given as month, day and two-digit year (below 87: 2000-2086)
 // on the clock, as new_date, after reading saved_date again; date_refused
 // tells whether the date service took it.
@@ -85,7 +93,7 @@ void netmail_date_text(int32_t day, char (&out)[netmail_date_size]);
 int check_echo_age(const char* argument);
 // Writes SETQUORB.BAT into the host directory (host_dir_as_written, else
 // host_dir) with netmail_day; argument 0 null or empty names the program
-// "daycount".  Returns 0, or exit_batch_not_written after reporting
+// "daycount".  Returns 0, or exit_not_written after reporting
 // (sys_report) one line that names the file and the reason.
 int write_day_batch(const char* program_path, const char* variable_name);
 // Whether a /SE: variable name may go into the batch file: 1 to 29
@@ -110,6 +118,3 @@ void leave_on_screen(text_window& win);
 // The version mark "V" "2.0" and a maker's mark on the bottom frame row of
 // a window made on the utility's 32 x 7 body.
 void put_marks(text_window& win, int16_t bg, int16_t version_fg, const char* maker);
-
-// Tests: the record and the utility's statics back to their start.
-void day_state_reset();

@@ -48,7 +48,6 @@ void show_clock_error()
     leave_on_screen(win);
     con_window(1, 1, con_screen_width, con_screen_height);
     con_goto(79, 24);
-    sys_exit(0);
 }
 
 void show_result()
@@ -64,6 +63,54 @@ void show_result()
     win_printf(win, place_centre, 5, 1, 14, "%ld", static_cast<long>(the_day.netmail_day));
     win_show(win);
     leave_on_screen(win);
+}
+
+// /SE or /SE:NAME: the batch file is to be written, with NAME (upper case)
+// as its variable.  False, after saying why, when the name is refused.
+bool take_batch_argument(char* arg)
+{
+    write_batch = true;
+    if (arg[3] != ':' || arg[4] == '\0')
+        return true;
+    if (!day_variable_name_ok(arg + 4)) {
+        con_printf("\n\rThe /SE: Name May Hold Only Letters, Digits And $_#@-.!~ "
+                   "(At Most 29)\n\r");
+        report_failure("invalid /SE: name %s (letters, digits and $_#@-.!~ only, at most 29)",
+                       quoted(arg + 4).text);
+        return false;
+    }
+    to_upper(arg);
+    std::snprintf(day_variable, sizeof day_variable, "%s", arg + 4);
+    return true;
+}
+
+// Argument 1's own work, before the result window: true to go on to it,
+// false when the run ends here with `status`.
+bool dispatch(char* arg, int& status)
+{
+    if (starts_with(arg, "/SE") || starts_with(arg, "-SE")) {
+        if (take_batch_argument(arg))
+            return true;
+        status = exit_bad_command_line;
+        return false;
+    }
+    if (starts_with(arg, "/I") || starts_with(arg, "-I")) {
+        if (enter_date())
+            return true;
+        status = exit_bad_command_line;
+        return false;
+    }
+    if ((arg[0] == 'E' || arg[0] == 'e') && arg[1] && arg[2] && arg[3] == '/') {
+        to_upper(arg);
+        if (!compute_netmail_day()) {
+            status = exit_done;  // the clock warning is on the screen
+            return false;
+        }
+        check_echo_age(arg);
+        return true;
+    }
+    put_date_argument_on_clock(arg);
+    return true;
 }
 
 }  // namespace
@@ -139,13 +186,13 @@ void restore_at_exit()
     con_cursor(2);
 }
 
-void resolve_host_dir()
+bool resolve_host_dir()
 {
     const char* value = sys_getenv("GTPATH");
     if (!value || !*value) {
         con_printf("\n\rGTPATH Environment Variable Not Set\n\r");
         report_failure("GTPATH is not set or is empty: it must name the host directory");
-        sys_exit(1);
+        return false;
     }
     size_t length = std::strlen(value);
     bool has_backslash = value[length - 1] == '\\';
@@ -154,7 +201,7 @@ void resolve_host_dir()
     if (!dir) {
         con_printf("\n\rNot Enough Memory\n\r");
         report_failure("memory exhausted");
-        sys_exit(1);
+        return false;
     }
     std::memcpy(dir, value, length);
     if (!has_backslash)
@@ -163,9 +210,10 @@ void resolve_host_dir()
     the_day.host_dir_as_written = static_cast<char*>(std::memcpy(dir + length + 1, dir, length + 1));
     to_upper(dir);
     the_day.host_dir = dir;
+    return true;
 }
 
-void compute_netmail_day()
+bool compute_netmail_day()
 {
     int64_t t = sys_time();
     the_day.local_now = &sys_local_time(t);
@@ -173,9 +221,12 @@ void compute_netmail_day()
     // The warning is for a clock that was never set, not for a date given:
     // 01-01-1980 is a date like any other.
     bool given_date_on_clock = the_day.new_date.year != 0 && !the_day.date_refused;
-    if (clock_never_set(now) && !given_date_on_clock)
+    if (clock_never_set(now) && !given_date_on_clock) {
         show_clock_error();
+        return false;
+    }
     the_day.netmail_day = netmail_day_of(now);
+    return true;
 }
 
 void leave_on_screen(text_window& win)
@@ -185,62 +236,39 @@ void leave_on_screen(text_window& win)
     win_free(win);
 }
 
-void day_state_reset()
-{
-    mem_free(the_day.host_dir);
-    the_day = day_state{};
-    write_batch = false;
-}
-
 int daycount_main(int argc, char** argv)
 {
     std::strcpy(day_variable, "NMAIL$");
     write_batch = false;
 
     sys_at_exit(restore_at_exit);
-    con_cursor(0);
+    con_cursor(con_cursor_hidden);
     con_clear();
-    resolve_host_dir();
+    if (!resolve_host_dir())
+        return exit_failed;
     sys_get_date(the_day.saved_date);
 
-    int status = 0;
-    if (argc > 1 && argv[1]) {
-        char* arg = argv[1];
-        if (starts_with(arg, "/SE") || starts_with(arg, "-SE")) {
-            write_batch = true;
-            if (arg[3] == ':' && arg[4] != '\0') {
-                if (!day_variable_name_ok(arg + 4)) {
-                    con_printf("\n\rThe /SE: Name May Hold Only Letters, Digits And $_#@-.!~ "
-                               "(At Most 29)\n\r");
-                    report_failure("invalid /SE: name %s (letters, digits and $_#@-.!~ only, "
-                                   "at most 29)",
-                                   quoted(arg + 4).text);
-                    sys_exit(exit_bad_command_line);
-                }
-                to_upper(arg);
-                std::snprintf(day_variable, sizeof day_variable, "%s", arg + 4);
-            }
-        } else if (starts_with(arg, "/I") || starts_with(arg, "-I")) {
-            enter_date();
-        } else if ((arg[0] == 'E' || arg[0] == 'e') && arg[1] && arg[2] && arg[3] == '/') {
-            to_upper(arg);
-            compute_netmail_day();
-            check_echo_age(arg);
-        } else {
-            put_date_argument_on_clock(arg);
-        }
-    }
-
+    int status = exit_done;
+    if (argc > 1 && argv[1] && !dispatch(argv[1], status))
+        return status;
     if (the_day.date_refused)
         status = exit_bad_command_line;
-    compute_netmail_day();
+    if (!compute_netmail_day())
+        return exit_done;
     show_result();
     if (write_batch) {
         int batch_status = write_day_batch(argc > 0 ? argv[0] : nullptr, day_variable);
-        if (batch_status != 0)
+        if (batch_status != exit_done)
             status = batch_status;
     }
     con_window(1, 1, con_screen_width, con_screen_height);
     con_goto(1, 22);
     return status;
+}
+
+int daycount_output_failed(int status, int error)
+{
+    report_failure("write error: %s", std::strerror(error));
+    // A run that failed already keeps the status that says how.
+    return status == exit_done ? exit_not_written : status;
 }

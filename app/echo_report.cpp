@@ -59,7 +59,7 @@ int daycount_age(const dc_command_options& options)
                                                             : argument[i];
     int32_t today = 0;
     if (!netmail_day_today(today))
-        return 1;
+        return exit_failed;
     echo_file found;
     dc_path_buffer host_path;
     if (!echo_find(echo, found, verbose ? &host_path : nullptr)) {
@@ -105,7 +105,7 @@ int daycount_echoes(const dc_command_options& options)
     }
     int32_t today = 0;
     if (!netmail_day_today(today))
-        return 1;
+        return exit_failed;
     echo_list list;
     auto* rows = echo_find_all(list)
                      ? static_cast<echo_row*>(std::malloc((list.count ? list.count : 1) * sizeof(echo_row)))
@@ -113,7 +113,7 @@ int daycount_echoes(const dc_command_options& options)
     if (!rows) {
         echo_list_free(list);
         report_failure("memory exhausted");
-        return 1;
+        return exit_failed;
     }
     size_t count = 0;
     for (size_t i = 0; i < list.count; ++i) {
@@ -121,7 +121,7 @@ int daycount_echoes(const dc_command_options& options)
         if (stale < 0 || age > stale)
             rows[count++] = {&list.rows[i], age};
     }
-    int status = 0;
+    int status = exit_done;
     if (count == 0) {
         if (stale >= 0)
             report_failure("no echo older than %ld days %s", stale, searched);

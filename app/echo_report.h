@@ -9,9 +9,6 @@
 
 #include "app/echo_search.h"
 
-// No echo control file found (or none stale).
-inline constexpr int exit_nothing_found = 4;
-
 // The options' work, once the command line is read (app/usage.cpp): each
 // returns the exit status.
 struct dc_command_options;

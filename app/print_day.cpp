@@ -35,7 +35,7 @@ int print_day(const dc_command_options& options)
         return exit_bad_command_line;
     int32_t day = 0;
     if (!date && !netmail_day_today(day))
-        return 1;
+        return exit_failed;
     if (date)
         day = netmail_day_of(sys_local_time(sys_time()));
     std::printf("%ld\n", static_cast<long>(day));

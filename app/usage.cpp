@@ -227,7 +227,7 @@ int finish_standard_output()
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return 0;
     report_failure("write error: %s", std::strerror(errno));
-    return 1;
+    return exit_failed;
 }
 
 const char* dc_option_value(const dc_command_options& options, const char* name)

@@ -1,5 +1,5 @@
 #include "fuzz_support.h"
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -17,7 +17,8 @@
 
 #include "fuzz_support.h"
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
 #include <daycount/winkit/text_window.h>
 
 namespace {

@@ -13,7 +13,8 @@
 
 #include "app/day_state.h"
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
+#include "platform/core/process.h"
+#include "support/app_fixture.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -33,14 +34,14 @@ protected:
     void SetUp() override
     {
         day_state_reset();
-        sys_set_exit_hook(nullptr);  // drops reported lines
+        sys_forget_reports();
         scratch = fs::canonical(make_scratch_dir()).string();
         unsetenv("DAYCOUNT_DRIVE_C");
     }
     void TearDown() override
     {
         day_state_reset();
-        sys_set_exit_hook(nullptr);
+        sys_forget_reports();
         unsetenv("DAYCOUNT_DRIVE_C");
         remove_tree(scratch);
     }
@@ -149,9 +150,9 @@ TEST_F(DayBatch, UnwritableHostDirectoryReportsOneLineAndStatus3)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.relative);
-        sys_set_exit_hook(nullptr);
+        sys_forget_reports();
         set_host_dir(scratch + "/" + each.relative + "\\");
-        EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
+        EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_not_written);
         EXPECT_EQ(std::string(sys_reported()), "daycount: cannot write " + quoted(scratch + each.shown) + ": " +
                                                    std::strerror(each.error) + "\n");
     }
@@ -165,16 +166,16 @@ TEST_F(DayBatch, HostDirectoryLongerThanTheHostTakesReportsNameTooLong)
     // A component longer than a host name: the line names the host path.
     const std::string component(300, 'd');
     set_host_dir(scratch + "/" + component + "\\");
-    EXPECT_EQ(write_day_batch("daycount", "N"), exit_batch_not_written);
+    EXPECT_EQ(write_day_batch("daycount", "N"), exit_not_written);
     EXPECT_EQ(std::string(sys_reported()),
               "daycount: cannot write " + quoted(scratch + "/" + component + "/SETQUORB.BAT") + too_long);
 
     // Longer than a host path: nothing is cut to fit and written; the line
     // (cut to the report's length) names the directory as given.
-    sys_set_exit_hook(nullptr);
+    sys_forget_reports();
     const std::string directory = scratch + "/" + std::string(5000, 'p') + "\\";
     set_host_dir(directory);
-    EXPECT_EQ(write_day_batch("daycount", "N"), exit_batch_not_written);
+    EXPECT_EQ(write_day_batch("daycount", "N"), exit_not_written);
     const std::string reported = sys_reported();
     ASSERT_GT(reported.size(), 100u);
     EXPECT_EQ(reported, ("daycount: cannot write '" + directory).substr(0, reported.size()));
@@ -198,7 +199,7 @@ TEST_F(DayBatch, DirectoryNamedOnlyByCaseTwinsIsRefusedNamingThem)
     fs::create_directories(scratch + "/bbs");
     fs::create_directories(scratch + "/BBS");
     set_host_dir(gtpath_form("Bbs"), scratch + "/Bbs\\");
-    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
+    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_not_written);
     EXPECT_EQ(std::string(sys_reported()), "daycount: cannot write " + quoted(scratch + "/Bbs/SETQUORB.BAT") +
                                                ": more than one name in " + quoted(scratch) +
                                                " matches 'Bbs' ignoring case\n");
@@ -211,7 +212,7 @@ TEST_F(DayBatch, OutsideBytesInTheFailureLineAreQuoted)
     // A title-setting sequence in GTPATH, and bytes that are no UTF-8.
     const std::string hostile = scratch + "/\x1b]0;owned\x07\xff";
     set_host_dir(upper(hostile) + "\\", hostile + "\\");
-    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
+    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_not_written);
     const std::string line = sys_reported();
     EXPECT_EQ(line, "daycount: cannot write '" + scratch + "/'$'\\033'']0;owned'$'\\a\\377''/SETQUORB.BAT': " +
                         std::strerror(ENOENT) + "\n");

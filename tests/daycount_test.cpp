@@ -9,7 +9,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
+#include "platform/core/process.h"
 #include "support/app_fixture.h"
 #include "support/run_binary.h"
 #include "support/screen_text.h"

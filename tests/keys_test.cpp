@@ -23,7 +23,7 @@
 #include <daycount/platform/console.h>
 #include <daycount/platform/console_render.h>
 #include "platform/posix/keys.h"
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
 
 namespace {
 

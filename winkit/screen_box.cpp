@@ -5,7 +5,7 @@
 
 #include <daycount/platform/system.h>
 #include "winkit/frames.h"
-#include "winkit/test_hooks.h"
+#include "winkit/screen_box.h"
 #include <daycount/winkit/text_window.h>
 
 namespace {

@@ -1,38 +1,16 @@
-// The clock: the host's local wall clock, moved by the process's date offset,
-// converted to and from seconds since 1970 with the zone rules of TZ (three
-// letters, signed hours west, optional summer name; default EST5EDT).
-#include <ctime>
+// The clock: the back end's local wall clock, moved by the process's date
+// offset, converted to and from seconds since 1970 with the zone rules of TZ
+// (three letters, signed hours west, optional summer name; default EST5EDT).
+#include "platform/core/clock.h"
 
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
 
 namespace {
 
 dc_wall_clock_source wall_source = nullptr;
 int64_t date_offset_days = 0;  // what sys_set_date moved the date by
 
-dc_wall_clock host_wall_clock()
-{
-    // localtime_r reads the host's zone once per process, so a second always
-    // converts to the same wall time: the run's many clock readings convert
-    // once per second.
-    static bool converted = false;
-    static time_t converted_second;
-    static dc_wall_clock converted_wall;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (!converted || now.tv_sec != converted_second) {
-        tm local{};
-        localtime_r(&now.tv_sec, &local);
-        converted_wall = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                          local.tm_hour,        local.tm_min,     local.tm_sec};
-        converted_second = now.tv_sec;
-        converted = true;
-    }
-    return converted_wall;
-}
-
-dc_wall_clock read_wall_clock() { return wall_source ? wall_source() : host_wall_clock(); }
+dc_wall_clock read_wall_clock() { return wall_source ? wall_source() : backend_wall_clock(); }
 
 struct zone_rules {
     int64_t west_seconds;

@@ -22,7 +22,7 @@
 
 #include "platform/posix/dos_path.h"
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
+#include "platform/posix/files.h"
 
 struct dc_text_file {
     dc_text_file* next_open = nullptr;

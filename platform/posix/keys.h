@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include <daycount/platform/console.h>
-#include "platform/core/test_hooks.h"
 
 // No key decoded yet.
 inline constexpr int key_none = -2;

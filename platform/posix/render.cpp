@@ -13,7 +13,7 @@
 
 #include "platform/core/cp437.h"
 #include "platform/posix/seven_bit_glyphs.h"
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include <daycount/platform/console.h>
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
 
 // What the terminal shows, as far as the tty renderer knows.
 struct tty_view {

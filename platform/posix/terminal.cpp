@@ -19,7 +19,7 @@
 #include <daycount/platform/console_render.h>
 #include "platform/posix/render_bytes.h"
 #include "platform/posix/terminal_modes.h"
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
 
 namespace {
 

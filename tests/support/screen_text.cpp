@@ -1,4 +1,4 @@
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
 #include "support/screen_text.h"
 
 #include <cstdio>

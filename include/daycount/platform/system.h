@@ -173,12 +173,19 @@ void mem_free(void* block);
 // returning through sys_end_run), last registered first.
 using dc_exit_routine = void (*)();
 void sys_at_exit(dc_exit_routine routine);
-// Runs the exit routines (last registered first), closes open files, makes
-// the console's final flush and ends the process with status.
-[[noreturn]] void sys_exit(int status);
-// All that sys_exit does but ending the process, for main to return the
-// status: the C library then ends the process itself.
-int sys_end_run(int status);
 // A line for standard error, printed after the console's final flush so that
 // it lands below the finished screen.
 void sys_report(const char* line);
+// What the program does when, at the end of a run that was to end with
+// `status`, the console's final screen did not reach standard output (a full
+// disk, a closed pipe where SIGPIPE is ignored; `error` is the errno value):
+// it says so in its own words (sys_report) and returns the status to end
+// with.  Without one the run ends with its own status, saying nothing.
+using dc_output_failure = int (*)(int status, int error);
+void sys_on_output_failure(dc_output_failure handler);
+// Runs the exit routines, closes open files, makes the console's final
+// flush, prints the reported lines and ends the process with status.
+[[noreturn]] void sys_exit(int status);
+// All that sys_exit does but ending the process; the status for main to
+// return.
+int sys_end_run(int status);

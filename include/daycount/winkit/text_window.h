@@ -197,7 +197,7 @@ int16_t win_relocate(text_window& win, int16_t new_left, int16_t new_top);
 // the box's inside (the whole box for scr_box_blank_whole), the cursor at
 // its (1, 1) and the console's attribute at the box's colours, so that
 // con_puts and con_printf write inside it.  Returns 0; without memory for
-// its work it writes "Error Mallocing" and ends the run (sys_exit(0)).
+// its work it writes "Error Mallocing" and ends the run (sys_exit(1)).
 int16_t scr_box(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t background,
                 int16_t foreground, int16_t style, int16_t shadow_colour);
 // scr_snapshot_save copies the whole screen into a buffer the kit holds
