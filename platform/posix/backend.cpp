@@ -9,7 +9,7 @@
 
 #include "platform/posix/files.h"
 #include "platform/posix/keys.h"
-#include "platform/posix/terminal_modes.h"
+#include "platform/posix/terminal_session.h"
 #include "platform/posix/write_all.h"
 
 int backend_read_key()

@@ -47,7 +47,7 @@ bool key_decoder_after_escape(const key_decoder& decoder);
 
 // The next key from fd, read byte by byte.  On a terminal the input is
 // non-canonical and unechoed from the first call to the end of the run
-// (platform/terminal_modes.h), a lone Esc is one not followed within 50 ms,
+// (platform/posix/terminal_session.h), a lone Esc is one not followed within 50 ms,
 // and the terminal's end-of-file character (Ctrl-D) ends the input.
 // dc_key_end_of_input at the end of input, and from then on.  While the
 // terminal session runs, the wait also ends for a resize (dc_key_resize)

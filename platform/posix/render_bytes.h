@@ -1,6 +1,6 @@
 // The bytes each renderer sends, built from the console model without any
 // I/O: the tty renderer's diff of one flush against what the terminal shows,
-// and the final screens of the text and ansi renderers.  terminal.cpp writes
+// and the final screens of the text and ansi renderers.  console_render.cpp writes
 // them to a file descriptor; tests compare them byte for byte.
 #pragma once
 

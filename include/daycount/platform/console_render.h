@@ -18,7 +18,7 @@ dc_render_mode con_choose_renderer();
 // TERM is not dumb), and their final screen still goes to standard output.  The live
 // screen follows the locale: UTF-8 when its character set is UTF-8, else
 // the 7-bit rule (platform/seven_bit_glyphs.h).  While it is drawn, the
-// restoring signal handlers are in place (platform/terminal_modes.h):
+// restoring signal handlers are in place (the terminal session):
 // ending signals, Ctrl-Z and fg, resizes.  Autowrap goes off with the first
 // flush.
 void con_open(dc_render_mode mode);

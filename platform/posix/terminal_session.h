@@ -2,7 +2,7 @@
 // drawing, and the signals that must undo it.  terminal_session.cpp owns
 // every change to the terminal's settings and every signal handler, so that
 // one place restores them at the end of the run, on an ending signal and
-// around a job-control stop.  The renderer (terminal.cpp) and the key reader
+// around a job-control stop.  The renderer (console_render.cpp) and the key reader
 // (keys.cpp) use it; nothing here draws.
 #pragma once
 
@@ -64,10 +64,3 @@ unsigned term_pending_events();
 // write to); -1 while no session runs.  term_drain_wake empties it.
 int term_wake_fd();
 void term_drain_wake();
-
-// ---- the renderer's side -----------------------------------------------------
-
-// A key is about to be read from a terminal (terminal.cpp): a text or ansi
-// renderer whose standard output is no terminal then starts drawing the
-// live screen on /dev/tty.
-void term_keyboard_awaited();

@@ -5,6 +5,8 @@
 // run undoes them from here in reverse order, and the session's signal
 // handlers (terminal_session.cpp) write the same undo, prepared after each
 // flush.
+#include "platform/posix/console_render.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -16,10 +18,9 @@
 #include <cstring>
 #include <string_view>
 
-#include <daycount/platform/console_render.h>
-#include "platform/posix/render_bytes.h"
-#include "platform/posix/terminal_modes.h"
 #include "platform/core/console_state.h"
+#include "platform/posix/render_bytes.h"
+#include "platform/posix/terminal_session.h"
 
 namespace {
 
@@ -334,7 +335,7 @@ bool con_terminal_size(int& rows, int& columns)
     return true;
 }
 
-void term_keyboard_awaited()
+void con_keyboard_awaited()
 {
     bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
     if (!active || live || live_tried || !final_screen_only)
