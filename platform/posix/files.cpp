@@ -23,6 +23,7 @@
 #include "platform/posix/dos_path.h"
 #include <daycount/platform/system.h>
 #include "platform/posix/files.h"
+#include "platform/posix/write_all.h"
 
 struct dc_text_file {
     dc_text_file* next_open = nullptr;
@@ -345,26 +346,6 @@ void copy_mode(int fd, const struct stat& old)
 
 // ---- writing --------------------------------------------------------------
 
-// Writes at `offset` on (or at the file's offset when it is -1); `done`
-// counts what reached the file.
-bool write_all(int fd, const char* bytes, size_t length, off_t offset, size_t& done)
-{
-    done = 0;
-    while (done < length) {
-        ssize_t n = offset < 0 ? write(fd, bytes + done, length - done)
-                               : pwrite(fd, bytes + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool read_all(int fd, char* bytes, size_t length)
 {
     size_t done = 0;
@@ -384,9 +365,8 @@ bool read_all(int fd, char* bytes, size_t length)
 
 void flush(dc_text_file& file)
 {
-    size_t done;
-    if (file.error == 0 && !write_all(file.fd, file.pending, file.pending_size, -1, done))
-        file.error = errno;
+    if (file.error == 0)
+        file.error = write_all(file.fd, file.pending, file.pending_size);
     file.pending_size = 0;
 }
 
@@ -424,16 +404,16 @@ int rewrite_in_place(dc_text_file& file)
     size_t done = 0;
     if (!read_all(file.fd, kept, kept_length))
         error = errno;
-    else if (!write_all(file.fd, file.pending, length, 0, done) || fsync(file.fd) != 0 ||
-             ftruncate(file.fd, static_cast<off_t>(length)) != 0)
+    else if ((error = write_all(file.fd, file.pending, length, 0, &done)) == 0 &&
+             (fsync(file.fd) != 0 || ftruncate(file.fd, static_cast<off_t>(length)) != 0))
         error = errno;
     if (error && done > 0) {
-        size_t restored;
         size_t overwritten = done < kept_length ? done : kept_length;
         // Should the old bytes not all go back either, that failure is the
         // one to tell.
-        if (!write_all(file.fd, kept, overwritten, 0, restored) ||
-            ftruncate(file.fd, file.old_size) != 0)
+        if (int restore_error = write_all(file.fd, kept, overwritten, 0); restore_error != 0)
+            error = restore_error;
+        else if (ftruncate(file.fd, file.old_size) != 0)
             error = errno;
     }
     if (fsync(file.fd) != 0 && !error)

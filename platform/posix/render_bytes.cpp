@@ -253,7 +253,33 @@ bool fill_gap(writer& w, tty_view& view, const dc_cell* row_cells, int column, c
     return true;
 }
 
+void set_modes(writer& w, tty_view& view, unsigned modes)
+{
+    w.p += tty_change_modes(view.modes, modes, w.p);
+    view.modes = modes;
+}
+
 }  // namespace
+
+size_t tty_change_modes(unsigned from, unsigned to, char* out)
+{
+    writer w{out};
+    for (const tty_mode_bytes& each : tty_modes)
+        if ((from ^ to) & each.mode) {
+            std::string_view bytes = (to & each.mode) ? each.set : each.reset;
+            w.put(bytes.data(), bytes.size());
+        }
+    return static_cast<size_t>(w.p - out);
+}
+
+size_t tty_reset_modes(unsigned modes, char* out)
+{
+    writer w{out};
+    for (size_t i = std::size(tty_modes); i-- > 0;)
+        if (modes & tty_modes[i].mode)
+            w.put(tty_modes[i].reset.data(), tty_modes[i].reset.size());
+    return static_cast<size_t>(w.p - out);
+}
 
 size_t sgr_for(int look, char* out)
 {
@@ -336,14 +362,9 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
         view.row = 0;
         view.column = 0;
     }
-    if (!view.wrap_off) {
-        w.put("\x1b[?7l");
-        view.wrap_off = true;
-    }
-    if (model.shape == dc_cursor_shape::hidden && !view.cursor_hidden) {
-        w.put("\x1b[?25l");
-        view.cursor_hidden = true;
-    }
+    // Before drawing: autowrap off, the cursor hidden if it is to be.
+    set_modes(w, view, view.modes | tty_mode_wrap_off |
+                           (model.shape == dc_cursor_shape::hidden ? tty_mode_cursor_hidden : 0));
     if (flush.clear) {
         // The terminal clears in its current background: reset it first, so
         // the cleared terminal shows blanks in the default colours.
@@ -414,19 +435,10 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
         int column = model.win_left + model.cur_x - 1;
         move_to(w, view, row < rows ? row : rows, column < columns ? column : columns);
     }
+    // After drawing, in its place: the cursor's shape, and the cursor shown.
     if (visible) {
-        bool block = model.shape == dc_cursor_shape::block;
-        if (view.block != block) {
-            if (block)
-                w.put("\x1b[2 q");
-            else
-                w.put("\x1b[0 q");
-            view.block = block;
-        }
-        if (view.cursor_hidden) {
-            w.put("\x1b[?25h");
-            view.cursor_hidden = false;
-        }
+        unsigned shaped = view.modes & ~(tty_mode_block_cursor | tty_mode_cursor_hidden);
+        set_modes(w, view, shaped | (model.shape == dc_cursor_shape::block ? tty_mode_block_cursor : 0));
     }
     if (flush.bell)
         w.put('\a');

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/posix/terminal_session.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -53,19 +54,6 @@ bool in_foreground(int fd)
     return group < 0 || group == getpgrp();
 }
 
-void write_bytes(int fd, const char* bytes, ssize_t left)
-{
-    while (left > 0) {
-        ssize_t n = write(fd, bytes, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        bytes += n;
-        left -= n;
-    }
-}
-
 void wake()
 {
     if (wake_pipe[1] >= 0) {
@@ -80,7 +68,7 @@ void restore_terminal()
     int current = restore_current;
     int fd = restore_fd[current];
     if (fd >= 0 && in_foreground(fd))
-        write_bytes(fd, restore_bytes[current], restore_length[current]);
+        write_all(fd, restore_bytes[current], static_cast<size_t>(restore_length[current]));
     int in = input_fd;
     if (in >= 0 && in_foreground(in))
         tcsetattr(in, TCSANOW, &found_termios);
