@@ -10,9 +10,9 @@
 
 namespace {
 
-// The netmail days of the dates the date service takes: 1980 to 2099.
-int32_t first_day() { return static_cast<int32_t>(dc_days_from_civil(1980, 1, 1) - days_1970_to_1987); }
-int32_t last_day() { return static_cast<int32_t>(dc_days_from_civil(2099, 12, 31) - days_1970_to_1987); }
+// The netmail days of the dates the date service takes.
+int32_t first_day() { return static_cast<int32_t>(dc_days_from_civil(dc_first_year, 1, 1) - days_1970_to_1987); }
+int32_t last_day() { return static_cast<int32_t>(dc_days_from_civil(dc_last_year, 12, 31) - days_1970_to_1987); }
 
 // A whole decimal number, with an optional sign and nothing around it.  One
 // too large for a long reads as the largest, which no range holds.
@@ -57,8 +57,7 @@ int print_date_of(const dc_command_options& options)
     }
     char date[netmail_date_size];
     netmail_date_text(static_cast<int32_t>(day), date);
-    // 1 January 1970 was a Thursday.
-    std::printf("%s %s\n", date, weekday_names[(day + days_1970_to_1987 + 4) % 7]);
+    std::printf("%s %s\n", date, weekday_names[dc_weekday(day + days_1970_to_1987)]);
     return finish_standard_output();
 }
 

@@ -40,6 +40,14 @@ void sys_get_date(sys_date& date);
 void sys_set_date(const sys_date& date);
 
 
+// The years the date service takes (sys_set_date refuses the others).
+inline constexpr int dc_first_year = 1980;
+inline constexpr int dc_last_year = 2099;
+// Whether month 1-12 and day 1-31 make a date of the given year.
+bool dc_date_exists(int year, int month, int day);
+// The weekday, 0 = Sunday, of the day that lies `days` from 1 January 1970.
+int dc_weekday(int64_t days);
+
 // Days from 1 January 1970 to the given date of the proleptic Gregorian
 // calendar (negative before it).
 int64_t dc_days_from_civil(int year, int month, int day);
