@@ -3,11 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "app/day_state.h"
 #include "app/scan.h"
 #include <daycount/platform/console.h>
+#include "platform/core/letter_case.h"
 #include "platform/core/quote.h"
 #include <daycount/winkit/text_window.h>
 
@@ -22,14 +22,7 @@ bool write_batch;
 // argument 1 as if upper-cased.
 bool starts_with(const char* text, const char* prefix)
 {
-    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-void to_upper(char* text)
-{
-    for (; *text; ++text)
-        if (*text >= 'a' && *text <= 'z')
-            *text = static_cast<char>(*text - 'a' + 'A');
+    return dc_same_ignoring_case(text, prefix, std::strlen(prefix));
 }
 
 void show_clock_error()
@@ -79,7 +72,7 @@ bool take_batch_argument(char* arg)
                        quoted(arg + 4).text);
         return false;
     }
-    to_upper(arg);
+    dc_upper_text(arg);
     std::snprintf(day_variable, sizeof day_variable, "%s", arg + 4);
     return true;
 }
@@ -101,7 +94,7 @@ bool dispatch(char* arg, int& status)
         return false;
     }
     if ((arg[0] == 'E' || arg[0] == 'e') && arg[1] && arg[2] && arg[3] == '/') {
-        to_upper(arg);
+        dc_upper_text(arg);
         if (!compute_netmail_day()) {
             status = exit_done;  // the clock warning is on the screen
             return false;
@@ -208,7 +201,7 @@ bool resolve_host_dir()
         dir[length++] = '\\';
     dir[length] = '\0';
     the_day.host_dir_as_written = static_cast<char*>(std::memcpy(dir + length + 1, dir, length + 1));
-    to_upper(dir);
+    dc_upper_text(dir);
     the_day.host_dir = dir;
     return true;
 }

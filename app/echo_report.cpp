@@ -12,6 +12,8 @@
 #include <daycount/platform/console_render.h>
 #include <daycount/platform/system.h>
 
+#include "platform/core/letter_case.h"
+
 namespace {
 
 constexpr const char searched[] = "in \\MAILIN\\ on the current drive, C:, D: or E:";
@@ -55,8 +57,7 @@ int daycount_age(const dc_command_options& options)
     }
     char echo[8];
     for (int i = 0; i < 8; ++i)
-        echo[i] = argument[i] >= 'a' && argument[i] <= 'z' ? static_cast<char>(argument[i] - 'a' + 'A')
-                                                            : argument[i];
+        echo[i] = dc_upper(argument[i]);
     int32_t today = 0;
     if (!netmail_day_today(today))
         return exit_failed;

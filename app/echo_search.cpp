@@ -11,6 +11,7 @@
 
 #include "app/day_state.h"
 #include "app/scan.h"
+#include "platform/core/letter_case.h"
 #include "platform/posix/dos_path.h"
 #include <daycount/platform/system.h>
 
@@ -139,8 +140,8 @@ bool keep_first_of_each(void* context, const char* name, size_t length)
     auto& table = *static_cast<echo_table*>(context);
     // F dddd nnn . E xx: the pattern has made sure of the length, the F,
     // the dot and the E.
-    const char echo[8] = {dos_upper(name[9]), dos_upper(name[10]), dos_upper(name[11]), '/',
-                          dos_upper(name[5]), dos_upper(name[6]), dos_upper(name[7]), '\0'};
+    const char echo[8] = {dc_upper(name[9]), dc_upper(name[10]), dc_upper(name[11]), '/',
+                          dc_upper(name[5]), dc_upper(name[6]), dc_upper(name[7]), '\0'};
     if (!nameable(echo[1]) || !nameable(echo[2]) || !nameable(echo[4]) || !nameable(echo[5]) ||
         !nameable(echo[6]))
         return true;
@@ -199,8 +200,8 @@ bool echo_find(const char* argument, echo_file& found, dc_path_buffer* host_path
         dc_path_buffer directory;
         if (search_drive(search, name_pattern, keep_first, &best, &directory) != 0 || !best.found)
             continue;
-        const char echo[8] = {dos_upper(picked[3]), dos_upper(picked[4]), dos_upper(picked[5]), '/',
-                              dos_upper(picked[0]), dos_upper(picked[1]), dos_upper(picked[2]), '\0'};
+        const char echo[8] = {dc_upper(picked[3]), dc_upper(picked[4]), dc_upper(picked[5]), '/',
+                              dc_upper(picked[0]), dc_upper(picked[1]), dc_upper(picked[2]), '\0'};
         std::memcpy(found.echo, echo, sizeof echo);
         found.drive = order.letter[search];
         found.search = static_cast<uint8_t>(search);

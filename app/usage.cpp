@@ -6,11 +6,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "app/day_state.h"
 #include "app/echo_report.h"
 #include <daycount/platform/system.h>
+
+#include "platform/core/letter_case.h"
 
 #ifndef DAYCOUNT_VERSION
 #define DAYCOUNT_VERSION "unknown"
@@ -138,7 +139,7 @@ int option_named(const char* arg)
     size_t length = equals ? static_cast<size_t>(equals - arg) : std::strlen(arg);
     for (int i = 0; i < option_count; ++i)
         if (std::strlen(long_options[i].name) == length &&
-            strncasecmp(long_options[i].name, arg, length) == 0)
+            dc_same_ignoring_case(long_options[i].name, arg, length))
             return i;
     return -1;
 }
@@ -216,7 +217,8 @@ int read_long_options(int argc, char** argv)
 // The help forms that are not long options, as the DOS tools have them.
 bool is_short_help(const char* arg)
 {
-    return strcasecmp(arg, "-h") == 0 || std::strcmp(arg, "-?") == 0 || std::strcmp(arg, "/?") == 0;
+    return (std::strlen(arg) == 2 && dc_same_ignoring_case(arg, "-h", 2)) || std::strcmp(arg, "-?") == 0 ||
+           std::strcmp(arg, "/?") == 0;
 }
 
 }  // namespace

@@ -13,9 +13,15 @@
 
 #include <daycount/platform/system.h>
 
+#include "platform/core/letter_case.h"
+
 namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool same_name(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && dc_same_ignoring_case(a.data(), b.data(), a.size());
+}
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 bool is_directory(const dc_path_buffer& path)
 {
@@ -88,7 +94,7 @@ int find_entry(dc_path_buffer& path, std::string_view name)
     int matches = 0;
     while (const dirent* entry = readdir(listing)) {
         std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == ".." || !dos_same_ignoring_case(candidate, name))
+        if (candidate == "." || candidate == ".." || !same_name(candidate, name))
             continue;
         if (++matches > 1)
             break;
@@ -105,23 +111,13 @@ int find_entry(dc_path_buffer& path, std::string_view name)
 
 }  // namespace
 
-bool dos_same_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (dos_upper(a[i]) != dos_upper(b[i]))
-            return false;
-    return true;
-}
-
 dc_path_buffer dos_drive_directory(char letter)
 {
     dc_path_buffer directory;
     if (!is_letter(letter))
         return directory;
     char variable[] = "DAYCOUNT_DRIVE_X";
-    variable[sizeof variable - 2] = dos_upper(letter);
+    variable[sizeof variable - 2] = dc_upper(letter);
     const char* value = sys_getenv(variable);
     if (!value || !*value)
         return directory;
@@ -187,7 +183,7 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     std::string_view rest = path;
     char drive = 0;
     if (has_drive(rest)) {
-        drive = dos_upper(rest[0]);
+        drive = dc_upper(rest[0]);
         rest.remove_prefix(2);
     }
     const bool rooted = !rest.empty() && is_separator(rest[0]);

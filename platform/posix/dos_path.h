@@ -29,9 +29,6 @@ dc_path_buffer dos_drive_directory(char letter);
 // 'A'-'Z', or 0 when no mapped drive holds the working directory.
 char dos_current_drive();
 
-// ASCII letters only, as DOS folds names.
-inline char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool dos_same_ignoring_case(std::string_view a, std::string_view b);
 
 enum class dos_lookup {
     existing,  // every component must exist

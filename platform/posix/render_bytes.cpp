@@ -4,14 +4,13 @@
 // shows; no I/O here.
 #include "platform/posix/render_bytes.h"
 
-#include <strings.h>
-
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/core/cp437.h"
+#include "platform/core/letter_case.h"
 #include "platform/posix/seven_bit_glyphs.h"
 #include "platform/core/console_state.h"
 
@@ -338,8 +337,8 @@ bool tty_locale_utf8(const char* lc_all, const char* lc_ctype, const char* lang)
         return false;
     ++codeset;
     size_t length = std::strcspn(codeset, "@");
-    return (length == 5 && strncasecmp(codeset, "utf-8", 5) == 0) ||
-           (length == 4 && strncasecmp(codeset, "utf8", 4) == 0);
+    return (length == 5 && dc_same_ignoring_case(codeset, "utf-8", 5)) ||
+           (length == 4 && dc_same_ignoring_case(codeset, "utf8", 4));
 }
 
 size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush& flush, char* out)
