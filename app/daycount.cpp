@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/day_state.h"
+#include "app/echo_argument.h"
 #include "app/scan.h"
 #include <daycount/platform/console.h>
 #include "platform/core/letter_case.h"
@@ -93,7 +94,7 @@ bool dispatch(char* arg, int& status)
         status = exit_bad_command_line;
         return false;
     }
-    if ((arg[0] == 'E' || arg[0] == 'e') && arg[1] && arg[2] && arg[3] == '/') {
+    if (echo_name echo; read_echo_argument(arg, echo_rule::window, echo) != echo_reading::not_echo) {
         dc_upper_text(arg);
         if (!compute_netmail_day()) {
             status = exit_done;  // the clock warning is on the screen

@@ -9,30 +9,13 @@
 #include <cstring>
 
 #include "app/day_state.h"
+#include "app/echo_argument.h"
 #include <daycount/platform/console_render.h>
 #include <daycount/platform/system.h>
-
-#include "platform/core/letter_case.h"
 
 namespace {
 
 constexpr const char searched[] = "in \\MAILIN\\ on the current drive, C:, D: or E:";
-
-constexpr int name_characters[] = {1, 2, 4, 5, 6};
-
-// An echo as --age takes it: Exx/nnn exactly, the E in either case, no
-// separator among the name characters.
-bool echo_argument_ok(const char* text)
-{
-    if (std::strlen(text) != 7 || (text[0] != 'E' && text[0] != 'e') || text[3] != '/')
-        return false;
-    // One echo: no path separator, and no wildcard that would let the
-    // search answer for whichever echo it met first.
-    for (int i : name_characters)
-        if (std::strchr("/\\?*", text[i]))
-            return false;
-    return true;
-}
 
 // DAYS for --stale: a decimal number of at most eight digits.
 bool days_ok(const char* text, long& days)
@@ -51,13 +34,12 @@ int daycount_age(const dc_command_options& options)
 {
     const char* argument = dc_option_value(options, "--age");
     const bool verbose = dc_option_given(options, "--verbose");
-    if (!echo_argument_ok(argument)) {
+    echo_name name;
+    if (read_echo_argument(argument, echo_rule::age, name) != echo_reading::named) {
         report_failure("invalid echo %s (expected the form Exx/nnn)", quoted(argument).text);
         return exit_bad_command_line;
     }
-    char echo[8];
-    for (int i = 0; i < 8; ++i)
-        echo[i] = dc_upper(argument[i]);
+    const char* echo = name.text;
     int32_t today = 0;
     if (!netmail_day_today(today))
         return exit_failed;

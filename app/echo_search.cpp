@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/day_state.h"
+#include "app/echo_argument.h"
 #include "app/scan.h"
 #include "platform/core/letter_case.h"
 #include "platform/posix/dos_path.h"
@@ -66,11 +67,8 @@ int search_drive(int search, const char* name_pattern, dc_find_visit visit, void
 }
 
 // Whether a name's echo character can be given in an Exx/nnn argument and
-// there names exactly itself: printable ASCII, no separator, no wildcard.
-bool nameable(char c)
-{
-    return c > ' ' && c < 0x7F && c != '/' && c != '\\' && c != '?' && c != '*';
-}
+// there names exactly itself: printable ASCII, and exact by --age's rule.
+bool nameable(char c) { return c > ' ' && c < 0x7F && echo_character_exact(c); }
 
 // ---- one echo ----------------------------------------------------------
 
@@ -183,15 +181,12 @@ bool echo_day_of_name(const char* name, int32_t& day)
 bool echo_find(const char* argument, echo_file& found, dc_path_buffer* host_path)
 {
     found = echo_file{};
-    if (std::strlen(argument) < 7)
+    echo_name echo;
+    if (read_echo_argument(argument, echo_rule::window, echo) != echo_reading::named)
         return false;
-    const char picked[6] = {argument[4], argument[5], argument[6], argument[0], argument[1], argument[2]};
-    for (char c : picked)
-        if (c == '\\' || c == '/')
-            return false;
+    const char* e = echo.text;
     char name_pattern[13];
-    std::snprintf(name_pattern, sizeof name_pattern, "F????%c%c%c.%c%c%c", picked[0], picked[1], picked[2],
-                  picked[3], picked[4], picked[5]);
+    std::snprintf(name_pattern, sizeof name_pattern, "F????%c%c%c.%c%c%c", e[4], e[5], e[6], e[0], e[1], e[2]);
     const drive_order order = drives_to_search();
     for (int search = 0; search < search_count; ++search) {
         if (!order.searched[search])
@@ -200,9 +195,7 @@ bool echo_find(const char* argument, echo_file& found, dc_path_buffer* host_path
         dc_path_buffer directory;
         if (search_drive(search, name_pattern, keep_first, &best, &directory) != 0 || !best.found)
             continue;
-        const char echo[8] = {dc_upper(picked[3]), dc_upper(picked[4]), dc_upper(picked[5]), '/',
-                              dc_upper(picked[0]), dc_upper(picked[1]), dc_upper(picked[2]), '\0'};
-        std::memcpy(found.echo, echo, sizeof echo);
+        std::memcpy(found.echo, echo.text, sizeof echo.text);
         found.drive = order.letter[search];
         found.search = static_cast<uint8_t>(search);
         found.day = best.day;

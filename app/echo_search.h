@@ -23,10 +23,10 @@ struct echo_file {
 // reads them.  False when they hold no number: not a control file.
 bool echo_day_of_name(const char* name, int32_t& day);
 
-// The control file of the echo that argument names: characters 1-3 and 5-7
-// of it make the pattern F????nnn.Exx.  An argument shorter than seven
-// characters, or whose pattern characters would separate directories, finds
-// nothing.  With host_path, also the file's host path.
+// The control file of the echo that argument names by the window's rule
+// (app/echo_argument.h): its characters make the pattern F????nnn.Exx.  An
+// argument that names no file's echo finds nothing.  With host_path, also
+// the file's host path.
 bool echo_find(const char* argument, echo_file& found, dc_path_buffer* host_path);
 
 // Every echo's control file, one row per echo, in no particular order: the
