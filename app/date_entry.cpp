@@ -1,8 +1,12 @@
 // Interactive date entry: month, day and year typed into a magenta window,
 // one two-character field at a time, then put on the clock.
+#include "app/date_entry.h"
+
 #include <cstdio>
 
 #include "app/day_state.h"
+#include "app/daycount.h"
+#include "app/report.h"
 #include "app/scan.h"
 #include <daycount/platform/console.h>
 #include <daycount/winkit/text_window.h>

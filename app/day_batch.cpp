@@ -3,12 +3,16 @@
 // the netmail day.  The file refreshes itself when run, so line 1's form
 // must never change.  A file that cannot be written is reported in one line
 // that names it, quoted, and says why.
+#include "app/day_batch.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "app/day_state.h"
-#include "platform/posix/dos_path.h"
+#include "app/exit_status.h"
+#include "app/report.h"
+#include "platform/core/dos_path.h"
 #include "platform/core/quote.h"
 #include <daycount/platform/system.h>
 
@@ -76,9 +80,7 @@ int write_day_batch(const char* program_path, const char* variable_name)
 
     // GTPATH as written: its upper-case form never chooses a directory over
     // the one the user named.
-    const char* directory = the_day.host_dir_as_written ? the_day.host_dir_as_written
-                            : the_day.host_dir          ? the_day.host_dir
-                                                        : "";
+    const char* directory = the_day.host_dir_as_written;
     dc_path_buffer path(directory);
     int error = ENAMETOOLONG;
     if (!path.append("SETQUORB.BAT").too_long()) {

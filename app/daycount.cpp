@@ -1,18 +1,23 @@
 // The utility's spine: start-up, the dispatch on the first argument, the
 // netmail day of the clock's date, the clock check and the result window.
+#include "app/daycount.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "app/date_entry.h"
+#include "app/day_batch.h"
 #include "app/day_state.h"
+#include "app/echo_age.h"
+#include "app/exit_status.h"
+#include "app/report.h"
 #include "app/echo_argument.h"
 #include "app/scan.h"
 #include <daycount/platform/console.h>
 #include "platform/core/letter_case.h"
 #include "platform/core/quote.h"
 #include <daycount/winkit/text_window.h>
-
-day_state the_day;
 
 namespace {
 
@@ -161,19 +166,6 @@ bool clock_never_set(const local_time& t)
     return t.month == 0 && t.day == 1 && t.year == 80;
 }
 
-void report_failure(const char* format, ...)
-{
-    char line[768];
-    int length = std::snprintf(line, sizeof line, "daycount: ");
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line + length, sizeof line - static_cast<size_t>(length), format, args);
-    va_end(args);
-    sys_report(line);
-}
-
-quoted::quoted(const char* outside) { quote_text(text, sizeof text, outside); }
-
 void restore_at_exit()
 {
     sys_set_date(the_day.saved_date);
@@ -260,9 +252,3 @@ int daycount_main(int argc, char** argv)
     return status;
 }
 
-int daycount_output_failed(int status, int error)
-{
-    report_failure("write error: %s", std::strerror(error));
-    // A run that failed already keeps the status that says how.
-    return status == exit_done ? exit_not_written : status;
-}

@@ -2,7 +2,10 @@
 // \MAILIN\ of the current drive, then of C, D and E (app/echo_search.h), and
 // shows its age in days (or that none was found) in a window below the
 // result window.
+#include "app/echo_age.h"
+
 #include "app/day_state.h"
+#include "app/daycount.h"
 #include "app/echo_search.h"
 #include <daycount/winkit/text_window.h>
 
@@ -35,12 +38,11 @@ void show_age(const char* argument, int32_t age)
 
 }  // namespace
 
-int check_echo_age(const char* argument)
+void check_echo_age(const char* argument)
 {
     echo_file found;
     if (echo_find(argument, found, nullptr))
         show_age(argument, static_cast<int32_t>(the_day.netmail_day - found.day));
     else
         show_not_found(argument);
-    return 0;
 }

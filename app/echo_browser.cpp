@@ -3,6 +3,8 @@
 // cursor keys until q or Esc.  It draws on the terminal's alternate screen,
 // so the screen from before comes back when it is left.  A key rewrites only
 // the rows it changes; a resized terminal gets the window anew.
+#include "app/echo_browser.h"
+
 #include <cstdio>
 
 #include "app/echo_report.h"

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/day_state.h"
+#include "app/echo_browser.h"
+#include "app/exit_status.h"
+#include "app/print_day.h"
+#include "app/report.h"
+#include "app/usage.h"
 #include "app/echo_argument.h"
 #include <daycount/platform/console_render.h>
 #include <daycount/platform/system.h>

@@ -30,6 +30,3 @@ echo_columns echo_columns_for(const echo_row* rows, size_t count);
 const char* echo_row_text(const echo_row& row, const echo_columns& widths, char* out, size_t size);
 const char* echo_header_text(const echo_columns& widths, char* out, size_t size);
 
-// The window on a terminal, until q or Esc; the end of the run closes the
-// console it opens.  Returns the exit status.
-int echo_browse(const echo_row* rows, size_t count, long stale);

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/day_state.h"
+#include "app/report.h"
 #include "app/echo_argument.h"
 #include "app/scan.h"
 #include "platform/core/letter_case.h"
-#include "platform/posix/dos_path.h"
+#include "platform/core/dos_path.h"
 #include <daycount/platform/system.h>
 
 namespace {

@@ -3,7 +3,10 @@
 #include <daycount/platform/console_render.h>
 #include <daycount/platform/system.h>
 
-#include "app/day_state.h"
+#include "app/daycount.h"
+#include "app/exit_status.h"
+#include "app/report.h"
+#include "app/usage.h"
 
 int main(int argc, char** argv)
 {

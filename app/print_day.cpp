@@ -3,10 +3,16 @@
 // the clock and its zone as the windows do and print one line on standard
 // output; a refused date or day, or a clock that was never set, prints
 // nothing there, so a script never reads a wrong day as a right one.
+#include "app/print_day.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/day_state.h"
+#include "app/daycount.h"
+#include "app/exit_status.h"
+#include "app/report.h"
+#include "app/usage.h"
 
 namespace {
 

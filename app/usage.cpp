@@ -2,12 +2,16 @@
 // GTPATH.  Their output goes to standard output, their messages to standard
 // error; a command line that breaks their rules is a usage error in the GNU
 // way (message, "Try 'daycount --help'", status 2).
+#include "app/usage.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "app/day_state.h"
+#include "app/exit_status.h"
+#include "app/print_day.h"
+#include "app/report.h"
 #include "app/echo_report.h"
 #include <daycount/platform/system.h>
 

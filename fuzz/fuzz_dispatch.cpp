@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/day_state.h"
+#include "app/daycount.h"
 #include "fuzz_support.h"
 #include <daycount/platform/console.h>
 #include <daycount/platform/system.h>

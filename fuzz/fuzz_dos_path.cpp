@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/posix/dos_path.h"
+#include "platform/core/dos_path.h"
 #include <daycount/platform/system.h>
 
 namespace {

@@ -11,7 +11,10 @@
 #include <set>
 #include <string>
 
+#include "app/day_batch.h"
 #include "app/day_state.h"
+#include "app/exit_status.h"
+#include "app/report.h"
 #include <daycount/platform/system.h>
 #include "platform/core/process.h"
 #include "support/app_fixture.h"
@@ -46,20 +49,18 @@ protected:
         remove_tree(scratch);
     }
 
-    // host_dir as the start-up leaves it, owned by the record; with
-    // `as_written`, also GTPATH's own form in the same block.
+    // host_dir as the start-up leaves it, owned by the record, and GTPATH's
+    // own form in the same block: `as_written`, else `directory` itself.
     static void set_host_dir(const std::string& directory, const std::string& as_written = "")
     {
         mem_free(the_day.host_dir);
-        const size_t size = directory.size() + 1 + as_written.size() + 1;
+        const std::string& written = as_written.empty() ? directory : as_written;
+        const size_t size = directory.size() + 1 + written.size() + 1;
         auto* copy = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(size)));
         std::memcpy(copy, directory.c_str(), directory.size() + 1);
         the_day.host_dir = copy;
-        the_day.host_dir_as_written = nullptr;
-        if (!as_written.empty()) {
-            the_day.host_dir_as_written = copy + directory.size() + 1;
-            std::memcpy(the_day.host_dir_as_written, as_written.c_str(), as_written.size() + 1);
-        }
+        the_day.host_dir_as_written = copy + directory.size() + 1;
+        std::memcpy(the_day.host_dir_as_written, written.c_str(), written.size() + 1);
     }
     static std::string quoted(const std::string& text) { return "'" + text + "'"; }
     // The scratch directory as GTPATH gives it after the start-up: upper

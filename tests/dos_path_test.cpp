@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix/dos_path.h"
+#include "platform/core/dos_path.h"
 #include <daycount/platform/system.h>
 #include "support/drive_map.h"
 #include "support/run_binary.h"

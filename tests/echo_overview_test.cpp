@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/day_state.h"
+#include "app/print_day.h"
 #include "app/echo_report.h"
 #include "app/echo_search.h"
 #include "support/drive_map.h"

@@ -1,6 +1,6 @@
 // The DOS path layer (drive map, current drive, case-insensitive lookup,
 // resolution to host paths) and path splitting.
-#include "platform/posix/dos_path.h"
+#include "platform/core/dos_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

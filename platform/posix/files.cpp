@@ -20,7 +20,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/posix/dos_path.h"
+#include "platform/core/dos_path.h"
 #include <daycount/platform/system.h>
 #include "platform/posix/files.h"
 #include "platform/posix/write_all.h"

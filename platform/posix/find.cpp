@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "platform/core/letter_case.h"
-#include "platform/posix/dos_path.h"
+#include "platform/core/dos_path.h"
 #include <daycount/platform/system.h>
 
 namespace {

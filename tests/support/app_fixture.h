@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+
 #include "app/day_state.h"
+#include "app/daycount.h"
+#include "app/exit_status.h"
 #include <daycount/platform/console.h>
 #include <daycount/platform/system.h>
 

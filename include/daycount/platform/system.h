@@ -57,7 +57,7 @@ void dc_civil_from_days(int64_t days, int& year, int& month, int& day);
 
 // ---- paths and files ------------------------------------------------------
 //
-// Every path goes through the DOS path layer (platform/dos_path.h): `\` and
+// Every path goes through the DOS path layer of the back end: `\` and
 // `/` separate, `X:` is the directory in DAYCOUNT_DRIVE_X, a leading `/`
 // without a drive is a host path, and names are looked up ignoring case (the
 // name exactly as given first, else the one entry that matches it).

@@ -1,5 +1,6 @@
 // The DOS path layer: every path the system names (GTPATH, the batch file,
-// the echo search patterns) becomes a host path here.
+// the echo search patterns) becomes a host path here.  Each back end gives
+// it (on Linux platform/posix/dos_path.cpp, by these rules):
 //
 //   - `\` and `/` both separate; empty components and `.` are skipped.
 //   - `X:` is the directory in DAYCOUNT_DRIVE_X; an unmapped drive does not

@@ -1,0 +1,32 @@
+// The program's messages: one line each, "daycount: " and what failed,
+// queued for standard error so that it lands below the final screen.
+#include "app/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <daycount/platform/system.h>
+
+#include "app/exit_status.h"
+#include "platform/core/quote.h"
+
+quoted::quoted(const char* outside) { quote_text(text, sizeof text, outside); }
+
+void report_failure(const char* format, ...)
+{
+    char line[768];
+    int length = std::snprintf(line, sizeof line, "daycount: ");
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line + length, sizeof line - static_cast<size_t>(length), format, args);
+    va_end(args);
+    sys_report(line);
+}
+
+int daycount_output_failed(int status, int error)
+{
+    report_failure("write error: %s", std::strerror(error));
+    // A run that failed already keeps the status that says how.
+    return status == exit_done ? exit_not_written : status;
+}
