@@ -111,6 +111,7 @@ constexpr long_option long_options[] = {
     {"--verbose", takes::nothing, role::qualifies, nullptr, "--age"},
     {"--echoes", takes::nothing, role::acts, daycount_echoes, nullptr},
     {"--stale", takes::value, role::qualifies, nullptr, "--echoes"},
+    {"--no-header", takes::nothing, role::qualifies, nullptr, "--echoes"},
 };
 constexpr int option_count = sizeof long_options / sizeof long_options[0];
 
