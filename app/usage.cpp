@@ -158,18 +158,30 @@ __attribute__((format(printf, 1, 2))) int usage_error(const char* format, ...)
     return exit_bad_command_line;
 }
 
+bool is_end_of_options(const char* arg) { return arg && std::strcmp(arg, "--") == 0; }
+
 int read_long_options(int argc, char** argv)
 {
     dc_command_options options{};
     int action = -1;
     const char* operands[2] = {};
     int operand_count = 0;
+    bool options_ended = false;
+    // The option just before "--" that takes its value from the first
+    // operand after it.
+    int waiting = -1;
     for (int i = 1; i < argc && argv[i]; ++i) {
         const char* arg = argv[i];
-        if (std::strncmp(arg, "--", 2) != 0) {
+        if (options_ended || std::strncmp(arg, "--", 2) != 0) {
             if (operand_count < 2)
                 operands[operand_count] = arg;
             ++operand_count;
+            continue;
+        }
+        // As getopt's, "--" ends the options: every argument after it is an
+        // operand, whatever it begins with.
+        if (is_end_of_options(arg)) {
+            options_ended = true;
             continue;
         }
         int index = option_named(arg);
@@ -183,9 +195,15 @@ int read_long_options(int argc, char** argv)
         if (option.value == takes::value && !value) {
             // One of the program's own options is never taken for a value:
             // "--age --verbose E01/123" lacks the echo, it does not name one.
-            if (i + 1 >= argc || !argv[i + 1] || option_named(argv[i + 1]) >= 0)
+            // After "--" the value is the first operand ("--age -- E01/123");
+            // with none there, "--" itself is the value, as getopt takes it.
+            const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (is_end_of_options(next) && i + 2 < argc && argv[i + 2])
+                waiting = index;
+            else if (!next || option_named(next) >= 0)
                 return usage_error("option '%s' requires an argument", option.name);
-            value = argv[++i];
+            else
+                value = argv[++i];
         }
         options.given[index] = true;
         options.value[index] = value;
@@ -203,11 +221,15 @@ int read_long_options(int argc, char** argv)
             (action < 0 || option_index(long_options[i].goes_with) != action))
             return usage_error("option '%s' goes only with '%s'", long_options[i].name,
                                long_options[i].goes_with);
-    // Here an option that acts was given: argument 1 is an option, and one
-    // that only qualifies another has been refused above.
+    // Argument 1 is "--" or an option, and one that only qualifies another
+    // has been refused above.
+    if (action < 0)
+        return usage_error("missing option before '--'");
     int used = 0;
+    if (waiting >= 0)
+        options.value[waiting] = operands[used++];
     if (long_options[action].value == takes::optional_value && !options.value[action] &&
-        operand_count > 0)
+        operand_count > used)
         options.value[action] = operands[used++];
     if (operand_count > used)
         return usage_error("extra operand %s", quoted(operands[used]).text);

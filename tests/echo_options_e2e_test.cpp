@@ -80,6 +80,21 @@ TEST_F(EchoOptions, AgeOfTheFileFoundOnEachDrive)
     }
 }
 
+TEST_F(EchoOptions, AgeTakesItsEchoAfterTheEndOfOptions)
+{
+    put('C', "F3600123.E01");
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--age", "--", "E01/123"}, {"--verbose", "--age", "--", "e01/123"}}) {
+        run_result r = run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << "\n" << r.err;
+        EXPECT_EQ(r.out.substr(0, 3), "46\n") << args[0];
+        EXPECT_EQ(r.err, "");
+    }
+    run_result r = run({"--age", "--"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "daycount: invalid echo '--' (expected the form Exx/nnn)\n");
+}
+
 TEST_F(EchoOptions, AgeNeedsNoGtpathAndDrawsNoScreen)
 {
     put('C', "F3600123.E01");

@@ -146,7 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         usage_error_case{{"--bogus"}, "unrecognized option '--bogus'"},
         usage_error_case{{"--helpme"}, "unrecognized option '--helpme'"},
         usage_error_case{{"--version2", "12-25-95"}, "unrecognized option '--version2'"},
-        usage_error_case{{"--"}, "unrecognized option '--'"},
+        // "--" ends the options, so none comes before it.
+        usage_error_case{{"--"}, "missing option before '--'"},
+        usage_error_case{{"--", "--print"}, "missing option before '--'"},
+        usage_error_case{{"--", "12-25-95"}, "missing option before '--'"},
+        usage_error_case{{"--print", "--", "12-25-95", "x"}, "extra operand 'x'"},
+        usage_error_case{{"--echoes", "--", "--stale", "3"}, "extra operand '--stale'"},
         usage_error_case{{"--bogus=x"}, "unrecognized option '--bogus=x'"},
         // Outside text is quoted: no raw control byte reaches the terminal.
         usage_error_case{{"--\x1b[2J"}, "unrecognized option '--'$'\\033''[2J'"},
@@ -161,6 +166,38 @@ INSTANTIATE_TEST_SUITE_P(
         usage_error_case{{"--date-of", "5", "6"}, "extra operand '6'"},
         usage_error_case{{"--print", "--date-of", "5"},
                          "options '--print' and '--date-of' cannot be used together"}));
+
+// After "--" every argument is an operand, as getopt reads them; an option
+// that needs a value and meets "--" takes the first operand after it, or
+// "--" itself when none follows.
+TEST(UsageEndOfOptions, EveryArgumentAfterItIsAnOperand)
+{
+    struct end_case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    for (const end_case& c : {
+             end_case{{"--print", "--", "12-25-95"}, 0, "3280\n", ""},
+             end_case{{"--print", "--", "1995-12-25"}, 0, "3280\n", ""},
+             end_case{{"--print", "--"}, 0, "3646\n", ""},
+             end_case{{"--print=12-25-95", "--"}, 0, "3280\n", ""},
+             end_case{{"--date-of", "--", "3280"}, 0, "1995-12-25 Monday\n", ""},
+             end_case{{"--date-of", "--"}, 2, "", "daycount: invalid netmail day '--' (expected a whole number)\n"},
+             end_case{{"--print", "--", "--help"}, 2, "",
+                      "daycount: invalid date '--help' (expected MM-DD-YY, MM-DD-YYYY or YYYY-MM-DD)\n"},
+         }) {
+        std::string shown;
+        for (const auto& each : c.args)
+            shown += " " + each;
+        run_result r = run_daycount(
+            {.args = c.args, .env = {"TZ=UTC", "DAYCOUNT_CONSOLE=ansi"}, .fake_clock = "1996-12-25 12:00:00"});
+        EXPECT_EQ(r.status, c.status) << shown;
+        EXPECT_EQ(r.out, c.out) << shown;
+        EXPECT_EQ(r.err, c.err) << shown;
+    }
+}
 
 TEST(UsageHelp, WinsOverWhatFollowsIt)
 {
