@@ -55,7 +55,8 @@ TEST_P(UsageHelp, PrintsUsageOnStandardOutputWithoutScreenOrGtpath)
     for (const char* mentioned :
          {"MM-DD-YY", "MM-DD-YYYY", "/I", "/SE[:NAME]", "Exx/nnn", "--print [DATE]",
           "--date-of DAY", "GTPATH", "TZ", "DAYCOUNT_DRIVE_", "DAYCOUNT_CONSOLE", "NO_COLOR",
-          "Exit status"})
+          "Exit status", "MM-DD-YYYY or YYYY-MM-DD (1980-2099)", "[--no-header]", "\n  --no-header ",
+          "\n  --  ", "unset: the host's zone"})
         EXPECT_NE(run.out.find(mentioned), std::string::npos) << "missing " << mentioned;
     for (const char* status_line : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  128+n "})
         EXPECT_NE(run.out.find(status_line), std::string::npos) << "no status" << status_line;
