@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/system.h"
+#include <daycount/platform/system.h>
 
 struct day_state {
     int32_t netmail_day;

@@ -7,9 +7,9 @@
 
 #include "app/day_state.h"
 #include "app/scan.h"
-#include "platform/console.h"
-#include "platform/quote.h"
-#include "winkit/text_window.h"
+#include <daycount/platform/console.h>
+#include "platform/core/quote.h"
+#include <daycount/winkit/text_window.h>
 
 day_state the_day;
 

@@ -4,7 +4,7 @@
 // result window.
 #include "app/day_state.h"
 #include "app/echo_search.h"
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "app/echo_report.h"
-#include "platform/console_render.h"
-#include "winkit/text_window.h"
+#include <daycount/platform/console_render.h>
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

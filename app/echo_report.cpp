@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "app/day_state.h"
-#include "platform/console_render.h"
-#include "platform/system.h"
+#include <daycount/platform/console_render.h>
+#include <daycount/platform/system.h>
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "app/day_state.h"
 #include "app/scan.h"
-#include "platform/dos_path.h"
-#include "platform/system.h"
+#include "platform/posix/dos_path.h"
+#include <daycount/platform/system.h>
 
 namespace {
 

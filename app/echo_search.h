@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/path_buffer.h"
+#include <daycount/platform/path_buffer.h>
 
 struct echo_file {
     char echo[8];    // "EXX/NNN": the check's argument, upper case

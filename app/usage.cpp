@@ -10,7 +10,7 @@
 
 #include "app/day_state.h"
 #include "app/echo_report.h"
-#include "platform/system.h"
+#include <daycount/platform/system.h>
 
 #ifndef DAYCOUNT_VERSION
 #define DAYCOUNT_VERSION "unknown"

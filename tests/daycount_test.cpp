@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "platform/test_hooks.h"
+#include "platform/core/test_hooks.h"
 #include "support/app_fixture.h"
 #include "support/run_binary.h"
 #include "support/screen_text.h"
