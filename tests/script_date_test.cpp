@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/test_hooks.h"
+#include "platform/core/test_hooks.h"
 #include "support/app_fixture.h"
 
 namespace {
