@@ -1,7 +1,7 @@
 // The echo ages for scripts and at a glance: `--age Exx/nnn [--verbose]`
 // prints one echo's age, `--echoes [--stale DAYS] [--no-header]` every
-// echo's, as a table or, on a terminal, in a scrolling window.  Both run before the start-up:
-// no GTPATH, and a screen only for the --echoes window.
+// echo's, as a table or, on a terminal, in a scrolling window.  Both run
+// before the start-up: no GTPATH, and a screen only for the --echoes window.
 #pragma once
 
 #include <cstddef>
