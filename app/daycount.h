@@ -28,9 +28,14 @@ int32_t netmail_day_of(const local_time& t);
 void put_date_on_clock(int month, int day, int year);
 // The same with the full year.
 void put_full_date_on_clock(int month, int day, int year);
-// A date argument (MM-DD-YY, or MM-DD-YYYY with four year digits) put on
-// the clock; false, after reporting why, when the date is refused.
-bool put_date_argument_on_clock(const char* text);
+// Which forms a date argument may take: the window's argument those of the
+// DOS program, MM-DD-YY and MM-DD-YYYY (four year digits); the options for
+// scripts also YYYY-MM-DD, as --date-of writes it.
+enum class date_forms { window, script };
+// A date argument put on the clock; false, after one message that says why
+// (no date; outside the years the clock takes; no such day), when the date
+// is refused.
+bool put_date_argument_on_clock(const char* text, date_forms forms);
 // Whether a clock reading stands on 1 January 1980, where a clock that was
 // never set starts.
 bool clock_never_set(const local_time& t);

@@ -41,7 +41,7 @@ void show_age(const char* argument, int32_t age)
 void check_echo_age(const char* argument)
 {
     echo_file found;
-    if (echo_find(argument, found, nullptr))
+    if (echo_find(argument, the_day.netmail_day, found, nullptr))
         show_age(argument, static_cast<int32_t>(the_day.netmail_day - found.day));
     else
         show_not_found(argument);

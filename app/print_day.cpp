@@ -17,8 +17,14 @@
 namespace {
 
 // The netmail days of the dates the date service takes.
-int32_t first_day() { return static_cast<int32_t>(dc_days_from_civil(dc_first_year, 1, 1) - days_1970_to_1987); }
-int32_t last_day() { return static_cast<int32_t>(dc_days_from_civil(dc_last_year, 12, 31) - days_1970_to_1987); }
+int32_t first_day()
+{
+    return static_cast<int32_t>(dc_days_from_civil(dc_first_year, 1, 1) - days_1970_to_1987);
+}
+int32_t last_day()
+{
+    return static_cast<int32_t>(dc_days_from_civil(dc_last_year, 12, 31) - days_1970_to_1987);
+}
 
 // A whole decimal number, with an optional sign and nothing around it.  One
 // too large for a long reads as the largest, which no range holds.
@@ -37,7 +43,7 @@ bool read_whole_number(const char* text, long& number)
 int print_day(const dc_command_options& options)
 {
     const char* date = dc_option_value(options, "--print");
-    if (date && !put_date_argument_on_clock(date))
+    if (date && !put_date_argument_on_clock(date, date_forms::script))
         return exit_bad_command_line;
     int32_t day = 0;
     if (!date && !netmail_day_today(day))
@@ -63,7 +69,7 @@ int print_date_of(const dc_command_options& options)
     }
     char date[netmail_date_size];
     netmail_date_text(static_cast<int32_t>(day), date);
-    std::printf("%s %s\n", date, weekday_names[dc_weekday(day + days_1970_to_1987)]);
+    std::printf("%s %s\n", date, netmail_weekday(static_cast<int32_t>(day)));
     return finish_standard_output();
 }
 
@@ -84,3 +90,5 @@ void netmail_date_text(int32_t day, char (&out)[netmail_date_size])
     dc_civil_from_days(day + days_1970_to_1987, year, month, month_day);
     std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, month_day);
 }
+
+const char* netmail_weekday(int32_t day) { return weekday_names[dc_weekday(day + days_1970_to_1987)]; }

@@ -18,3 +18,5 @@ bool netmail_day_today(int32_t& day);
 // "YYYY-MM-DD" of a netmail day.
 inline constexpr size_t netmail_date_size = 40;
 void netmail_date_text(int32_t day, char (&out)[netmail_date_size]);
+// The weekday's name of a netmail day.
+const char* netmail_weekday(int32_t day);

@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       date_case{"02-29-97", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"13-01-96", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"12-25", "Wednesday  12-25-1996", "3646", 2},
+                      // YYYY-MM-DD is for the options for scripts only.
+                      date_case{"1995-12-25", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"E", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"E12", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"/?x", "Wednesday  12-25-1996", "3646", 2}));
