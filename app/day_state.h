@@ -1,5 +1,4 @@
-// The day-count utility's one global record (day_state.cpp), and the
-// constants of its day count.
+// The day-count utility's one global record (day_state.cpp).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +17,3 @@ struct day_state {
 };
 
 extern day_state the_day;
-
-inline constexpr int64_t days_1970_to_1987 = 6209;  // day 0 is 1 January 1987
-
-inline constexpr const char* weekday_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                 "Thursday", "Friday", "Saturday"};

@@ -13,6 +13,7 @@
 #include "app/exit_status.h"
 #include "app/report.h"
 #include "app/echo_argument.h"
+#include "app/netmail_day.h"
 #include "app/scan.h"
 #include <daycount/platform/console.h>
 #include "platform/core/letter_case.h"
@@ -119,12 +120,6 @@ void put_marks(text_window& win, int16_t bg, int16_t version_fg, const char* mak
     win_puts(win, 1, 6, bg, version_fg, "V");
     win_puts(win, 2, 6, bg, version_fg, "2.0");
     win_puts(win, 22, 6, bg, 12, maker);
-}
-
-int32_t netmail_day_of(const local_time& t)
-{
-    return static_cast<int32_t>(dc_days_from_civil(t.year + 1900, t.month + 1, t.day) -
-                                days_1970_to_1987);
 }
 
 void put_date_on_clock(int month, int day, int year)

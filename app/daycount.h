@@ -19,9 +19,6 @@ bool resolve_host_dir();
 // shown instead (a clock never set), which ends the run.
 bool compute_netmail_day();
 
-// The netmail day of a local date: days from 1 January 1987.
-int32_t netmail_day_of(const local_time& t);
-
 // Puts a date given as month, day and two-digit year (below 87: 2000-2086)
 // on the clock, as new_date, after reading saved_date again; date_refused
 // tells whether the date service took it.

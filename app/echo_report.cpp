@@ -14,6 +14,7 @@
 #include "app/report.h"
 #include "app/usage.h"
 #include "app/echo_argument.h"
+#include "app/netmail_day.h"
 #include <daycount/platform/console_render.h>
 #include <daycount/platform/system.h>
 

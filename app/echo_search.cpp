@@ -11,6 +11,7 @@
 
 #include "app/report.h"
 #include "app/echo_argument.h"
+#include "app/netmail_day.h"
 #include "app/scan.h"
 #include "platform/core/letter_case.h"
 #include "platform/core/dos_path.h"
@@ -177,10 +178,8 @@ bool echo_file_day(const char* characters, int32_t today, int32_t& day)
     if (scan_number(four, 4, value) != 1)
         return false;
     day = static_cast<int32_t>(value);
-    constexpr int32_t days_in_four_digits = 10000;
-    const bool four_digits = std::strspn(four, "0123456789") == 4;
-    if (four_digits && today >= days_in_four_digits)
-        day = today - (today - day) % days_in_four_digits;
+    if (std::strspn(four, "0123456789") == 4)
+        day = netmail_day_of_four_digits(day, today);
     return true;
 }
 

@@ -21,12 +21,9 @@ struct echo_file {
 
 // The netmail day that a control file's four day characters (its name from
 // the second character) carry on netmail day `today`: read as "%4ld" reads
-// them.  False when they hold no number: not a control file.  An 8.3 name
-// has room for no more than four, which end at day 9999 (18 May 2014); so
-// from day 10000 on, four digits are the latest day not after today that
-// ends in them (on day 14603, "4600" is day 14600, "9999" day 9999 and
-// "3600" day 13600), and no file reads as made after today.  Before day
-// 10000, and for characters that are not four digits, the day is as read.
+// them, and four digits as netmail_day_of_four_digits gives them (from day
+// 10000 on, the latest day not after today that ends in them).  False when
+// they hold no number: not a control file.
 bool echo_file_day(const char* characters, int32_t today, int32_t& day);
 
 // The control file of the echo that argument names by the window's rule

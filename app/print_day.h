@@ -1,8 +1,7 @@
 // The options for scripts (print_day.cpp): --print [DATE] and --date-of
-// DAY, and the numbers and dates they and the echo overview print.
+// DAY, and today's netmail day as they and the echo overview read it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 struct dc_command_options;
@@ -15,8 +14,3 @@ int print_date_of(const dc_command_options& options);
 // Today's netmail day, for the options that print numbers; false, after a
 // message, when the clock was never set and any number would be wrong.
 bool netmail_day_today(int32_t& day);
-// "YYYY-MM-DD" of a netmail day.
-inline constexpr size_t netmail_date_size = 40;
-void netmail_date_text(int32_t day, char (&out)[netmail_date_size]);
-// The weekday's name of a netmail day.
-const char* netmail_weekday(int32_t day);

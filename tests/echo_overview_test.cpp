@@ -12,6 +12,7 @@
 #include "app/print_day.h"
 #include "app/echo_report.h"
 #include "app/echo_search.h"
+#include "app/netmail_day.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 

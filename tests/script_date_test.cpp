@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/netmail_day.h"
 #include "app/print_day.h"
 #include "platform/core/process.h"
 #include "support/app_fixture.h"
