@@ -54,10 +54,10 @@ void warn(text_window& win, const char* message)
 
 bool enter_date()
 {
-    con_cursor(2);
+    con_cursor(con_cursor_normal);
     con_window(25, 5, 75, 15);
     text_window win{};
-    win_create(win, 25, 5, 56, 11, magenta, 15, 2, 3);
+    win_create(win, 25, 5, 56, 11, magenta, 15, win_frame_double, win_shadow_grey);
     win_puts(win, place_centre, 1, magenta, 14, "Please Enter The Date");
     win_puts(win, place_centre, 2, magenta, 14, "You Would Like The NETMAIL");
     win_puts(win, place_centre, 3, magenta, 14, "Date For");

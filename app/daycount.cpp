@@ -35,7 +35,7 @@ bool starts_with(const char* text, const char* prefix)
 void show_clock_error()
 {
     text_window win{};
-    win_create(win, 25, 5, 56, 11, 4, 15, 2, 3);
+    win_create(win, 25, 5, 56, 11, 4, 15, win_frame_double, win_shadow_grey);
     win_puts(win, place_centre, 2, 4, 14, "Your Computer's Date Is");
     win_puts(win, place_centre, 3, 4, 14, "Invalid.  Please Reset");
     win_puts(win, place_centre, 4, 4, 14, "The Computer Date and Time");
@@ -54,7 +54,7 @@ void show_result()
 {
     const local_time& now = *the_day.local_now;
     text_window win{};
-    win_create(win, 25, 5, 56, 11, 1, 15, 2, 3);
+    win_create(win, 25, 5, 56, 11, 1, 15, win_frame_double, win_shadow_grey);
     put_marks(win, 1, 11, "ZUR//Czedi");
     win_puts(win, place_centre, 1, 1, 15, "Calender Date");
     win_printf(win, place_centre, 2, 1, 14, "%s  %2d-%02d-%d", weekday_names[now.weekday],
@@ -182,7 +182,7 @@ bool clock_never_set(const local_time& t)
 void restore_at_exit()
 {
     sys_set_date(the_day.saved_date);
-    con_cursor(2);
+    con_cursor(con_cursor_normal);
 }
 
 bool resolve_host_dir()

@@ -14,7 +14,7 @@ namespace {
 void show_not_found(const char* argument)
 {
     text_window win{};
-    win_create(win, 25, 14, 56, 20, 4, 15, 2, 3);
+    win_create(win, 25, 14, 56, 20, 4, 15, win_frame_double, win_shadow_grey);
     put_marks(win, 4, 11, "ZUR//Czedi");
     win_puts(win, place_centre, 2, 4, 14, "No F CTL Files Could");
     win_puts(win, place_centre, 3, 4, 14, "Be Found On Drives C - E");
@@ -26,7 +26,7 @@ void show_not_found(const char* argument)
 void show_age(const char* argument, int32_t age)
 {
     text_window win{};
-    win_create(win, 25, 14, 56, 20, 3, 15, 2, 3);
+    win_create(win, 25, 14, 56, 20, 3, 15, win_frame_double, win_shadow_grey);
     put_marks(win, 3, 1, "ZID//Brozu");
     win_printf(win, place_centre, 2, 3, 15, "%c%c%c//Y///W%c%c%c", argument[0], argument[1], argument[2],
                argument[4], argument[5], argument[6]);

@@ -21,13 +21,13 @@ void fill_row(dc_cell* first, uint8_t left, uint8_t middle, uint8_t right, int w
 void shade(dc_cell* first, int count, int step, int16_t style)
 {
     switch (style) {
-    case 1:
+    case win_shadow_dim:
         for (int i = 0; i < count; ++i)
             first[i * step].attr = 7;
         break;
-    case 2:
-    case 3: {
-        const dc_cell block{219, static_cast<uint8_t>(style == 2 ? 0 : 8)};
+    case win_shadow_black:
+    case win_shadow_grey: {
+        const dc_cell block{full_block, static_cast<uint8_t>(style == win_shadow_black ? 0 : 8)};
         for (int i = 0; i < count; ++i)
             first[i * step] = block;
         break;
@@ -58,7 +58,7 @@ int16_t win_create(text_window& win, int16_t left, int16_t top, int16_t right, i
     win.bottom = bottom;
     win.shown = 0;
     int first_shaded_row = 0, first_shaded_column = 0;
-    if (shadow_style != 0) {
+    if (shadow_style != win_shadow_none) {
         if (right <= sw - 3 && bottom <= sh - 2) {
             win.right = static_cast<int16_t>(right + 2);
             win.bottom = static_cast<int16_t>(bottom + 1);
@@ -66,10 +66,10 @@ int16_t win_create(text_window& win, int16_t left, int16_t top, int16_t right, i
             first_shaded_row = d / 5 > 2 ? d / 5 : 2;
             first_shaded_column = e >= 1 && (3 * e - 1) / 20 > 2 ? (3 * e - 1) / 20 : 2;
         } else {
-            shadow_style = 0;
+            shadow_style = win_shadow_none;
         }
     }
-    win.frame = frame_style == 1 || frame_style == 2 ? frame_style : int16_t{-1};
+    win.frame = frame_style == win_frame_single || frame_style == win_frame_double ? frame_style : win_frame_none;
     win.shadow = shadow_style;
 
     const int width = win.right - win.left + 1, height = win.bottom - win.top + 1;
@@ -96,7 +96,7 @@ int16_t win_create(text_window& win, int16_t left, int16_t top, int16_t right, i
         fill_row(image + (body_height - 1) * width, f.bottom_left, f.horizontal, f.bottom_right,
                  body_width, attr);
 
-    if (shadow_style != 0 && body_height >= 2) {
+    if (shadow_style != win_shadow_none && body_height >= 2) {
         const int rows = body_height - first_shaded_row + 1;
         dc_cell* shaded_row = image + (first_shaded_row - 1) * width;
         shade(shaded_row + width - 2, rows, width, shadow_style);
