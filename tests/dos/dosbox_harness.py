@@ -105,7 +105,7 @@ def _write_text(path, lines):
 
 
 def _conf(drives, batch):
-    mounts = ["mount %s \"%s\"" % (letter.lower(), path) for letter, path in sorted(drives.items())]
+    mounts = ["mount %s \"%s\"" % (letter.lower(), os.path.abspath(path)) for letter, path in sorted(drives.items())]
     return "\n".join([
         "[sdl]", "fullscreen=false", "output=surface", "usescancodes=false",
         "[dosbox]", "machine=svga_s3", "memsize=16",
