@@ -12,6 +12,10 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
+/* clang, freestanding, gives main a C++ name; the start-up code calls it
+   by its C name, as g++ keeps it. */
+PROVIDE(main = _Z4mainiPPc);
+
 header_bytes = 32;
 stack_bytes = DEFINED(dos_stack_bytes) ? dos_stack_bytes : 8192;
 

@@ -58,7 +58,8 @@ inline void print_formats()
     formatted("[%*ld] [%*ld] [%-*d]", 8, 1234L, -8, 1234L, 6, 7);
     formatted("[%.3d] [%8.3d] [%-8.3d] [%.0d] [%.0d]", 7, 7, -7, 0, 1);
     formatted("[%#x] [%#X] [%#o] [%#o] [%#x] [%#.3o]", 255U, 255U, 8U, 0U, 0U, 8U);
-    formatted("[%hd] [%hu] [%hhd] [%hhu]", 70000, 70000, 300, 300);
+    formatted("[%hd] [%hu] [%hhd] [%hhu] [%hx]", static_cast<short>(-1234), static_cast<unsigned short>(65535),
+              static_cast<signed char>(-100), static_cast<unsigned char>(200), static_cast<unsigned short>(0xBEEF));
     formatted("[%s] [%10s] [%-10s] [%.3s] [%.*s] [%*s]", "text", "right", "left", "cut off", 2, "ab cd", 4, "x");
     formatted("[%-7s|%-5s] [%2d] [%c%c%c] [%5c] [%-3c]", "Monday", "DEC", 3, 'D', 'O', 'S', 'x', 'y');
     formatted("100%% [%%] %s", "done");
