@@ -111,6 +111,7 @@ def _conf(drives, batch):
         "[dosbox]", "machine=svga_s3", "memsize=16",
         "[cpu]", "core=normal", "cputype=386", "cycles=max",
         "[mixer]", "nosound=true",
+        "[midi]", "mpu401=none", "mididevice=none",
         "[speaker]", "pcspeaker=false",
         "[dos]", "keyboardlayout=none",
         "[autoexec]", *mounts, "c:", "call " + batch, "exit", "",
