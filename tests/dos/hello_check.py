@@ -20,12 +20,14 @@ import dosbox_harness as harness  # noqa: E402
 HELLO = r"D:\HELLO.EXE"
 TITLE = "HELLO.EXE: DOS and our own C library"
 
-# name, tail, keys: each run of HELLO.EXE, with its standard output kept.
+# name, tail, keys, DOS date and time: each run of HELLO.EXE, with its
+# standard output kept.
 JOBS = [
-    ("ARGS", ' 42 "a b" c', ""),
-    ("BASE0", " 0x1F", ""),
-    ("KEYS", " /K", "ab{Left}{Esc}"),
-    ("NOKEYS", " /K", "x"),
+    ("ARGS", ' 42 "a b" c', "", "1995-12-25", "13:45:10"),
+    ("BASE0", " 0x1F", "", "1995-12-25", "13:45:10"),
+    ("KEYS", " /K", "ab{Left}{Esc}", "1995-12-25", "13:45:10"),
+    ("NOKEYS", " /K", "x", "1995-12-25", "13:45:10"),
+    ("LATE", "", "", "1999-12-31", "23:59:26"),  # a second that a day's 1,573,040 ticks miss
 ]
 # ERRORLEVEL as COMMAND.COM sees it, straight after HELLO.EXE's run (a
 # redirection on an IF creates its file whatever the condition: one file
@@ -46,8 +48,8 @@ class Hello(unittest.TestCase):
     def setUpClass(cls):
         work = cls.options.work
         shutil.rmtree(work, ignore_errors=True)
-        jobs = [harness.Job(name, HELLO, tail, date="1995-12-25", time="13:45:10", keys=keys, stdout=True)
-                for name, tail, keys in JOBS]
+        jobs = [harness.Job(name, HELLO, tail, date=date, time=time, keys=keys, stdout=True)
+                for name, tail, keys, date, time in JOBS]
         cls.results = harness.run_session(jobs, work, {"D": cls.options.dos_build}, r"D:\RUNNER.COM",
                                           batch_lines=LEVEL_LINES)
         cls.reference = subprocess.run([cls.options.reference], stdout=subprocess.PIPE, check=True).stdout
@@ -58,6 +60,7 @@ class Hello(unittest.TestCase):
             ("BASE0", 31, 0, False),    # base 0 reads hexadecimal
             ("KEYS", 0, 4, False),      # no heap check failed
             ("NOKEYS", 255, 2, True),   # ended by the runner at its second key read
+            ("LATE", 0, 0, False),
         ]:
             with self.subTest(job=name):
                 r = self.results[name]
@@ -90,14 +93,17 @@ class Hello(unittest.TestCase):
         self.assertEqual(screen.text(5).rstrip(), r" program: D:\HELLO.EXE")
 
     def test_dos_clock_set_by_the_runner(self):
-        r = self.results["ARGS"]
-        self.assertTrue(r.date_set)
-        self.assertIn(r.time_set, ("dos", "bios"))
-        # 25 December 1995 was a Monday; the seconds may have moved on.
-        self.assertRegex(r.screen.text(6), r"^ DOS date 1995-12-25, weekday 1, time 13:45:[1-5]\d ")
+        # The seconds may have moved on a little.
+        for name, shown in [("ARGS", r"1995-12-25, weekday 1, time 13:45:[1-5]\d"),
+                            ("LATE", r"1999-12-31, weekday 5, time 23:59:(2[6-9]|[3-5]\d)")]:
+            with self.subTest(job=name):
+                r = self.results[name]
+                self.assertTrue(r.date_set)
+                self.assertIn(r.time_set, ("dos", "bios"))
+                self.assertRegex(r.screen.text(6), r"^ DOS date " + shown + " ")
 
     def test_libc_against_the_hosts(self):
-        for name, _, _ in JOBS:
+        for name, *_ in JOBS:
             with self.subTest(job=name):
                 out = self.results[name].stdout
                 self.assertNotIn(b"\n", out.replace(b"\r\n", b""), "every line ends in CR LF")

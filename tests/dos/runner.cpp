@@ -195,10 +195,10 @@ const char* set_time(const char* text)
     pc_dos(r);
     if (clock_shows(hours, minutes, seconds))
         return "dos";
-    // 1,573,040 ticks a day; rounded up so that the clock reads the
-    // second itself, not the one before.
+    // The timer ticks at 1,193,180 / 65,536 Hz; rounded up, so that the
+    // clock reads the second itself, not the one before.
     uint32_t day_seconds = static_cast<uint32_t>((hours * 60 + minutes) * 60 + seconds);
-    uint32_t ticks = static_cast<uint32_t>((uint64_t{day_seconds} * 1573040u + 86399u) / 86400u);
+    uint32_t ticks = static_cast<uint32_t>((uint64_t{day_seconds} * 1193180u + 65535u) / 65536u);
     asm volatile("cli");
     pc_far_put16(0x0040, 0x006C, static_cast<uint16_t>(ticks));
     pc_far_put16(0x0040, 0x006E, static_cast<uint16_t>(ticks >> 16));
