@@ -4,7 +4,9 @@
 // date and time, the heap and stack it has), prints the libc cases to
 // standard output, checks the heap, and ends with the status its first
 // argument gives (strtol, any base), else the number of heap checks that
-// failed.  With /K it also shows each key it reads (int 16h) until Esc.
+// failed.  It says whether its standard input and output are the console
+// (IOCTL 4400h); with /K it also shows each key it reads (int 16h) until
+// Esc, with /I what its standard input holds.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -144,6 +146,40 @@ int heap_failures(size_t& largest)
     return failures;
 }
 
+bool is_console(uint16_t handle)
+{
+    pc_regs r;
+    r.ax = 0x4400;
+    r.bx = handle;
+    return !pc_dos(r) && (r.dx & 0x80) && (r.dx & (handle == 0 ? 0x01 : 0x02));
+}
+
+// Reads standard input (21h 3Fh) to its end: the bytes, and the first line.
+void show_input(int row)
+{
+    char first[40] = "";
+    size_t total = 0, kept = 0;
+    bool line_ended = false;
+    for (;;) {
+        char block[128];
+        pc_regs r;
+        r.ax = 0x3F00;
+        r.bx = 0;
+        r.cx = sizeof block;
+        r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block));
+        if (pc_dos(r) || r.ax == 0)
+            break;
+        for (size_t i = 0; i < r.ax; ++i) {
+            line_ended = line_ended || block[i] == '\r' || block[i] == '\n';
+            if (!line_ended && kept + 1 < sizeof first)
+                first[kept++] = block[i];
+        }
+        total += r.ax;
+    }
+    first[kept] = '\0';
+    put_line(row, 0x07, "standard input: %zu bytes, the first line <%s>", total, first);
+}
+
 void show_keys(int row)
 {
     put_line(row, 0x07, "keys:");
@@ -197,13 +233,18 @@ int main(int argc, char** argv)
     put_line(8, 0x07, "heap: %zu bytes, largest block %zu; checks failed: %d", dos_heap_bytes(), largest, failures);
     put_line(9, 0x07, "stack: %zu bytes, %zu used", dos_stack_bytes(), dos_stack_used());
 
+    put_line(10, 0x07, "standard input: %s, output: %s", is_console(0) ? "console" : "redirected",
+             is_console(1) ? "console" : "redirected");
     bool keys = argc > 1 && strcmp(argv[1], "/K") == 0;
+    bool input = argc > 1 && strcmp(argv[1], "/I") == 0;
     long status = failures;
-    if (argc > 1 && !keys)
+    if (argc > 1 && !keys && !input)
         status = strtol(argv[1], nullptr, 0);
-    put_line(10, 0x07, "status: %*ld", 4, status);
+    put_line(11, 0x07, "status: %*ld", 4, status);
     if (keys)
         show_keys(12);
+    if (input)
+        show_input(12);
     set_cursor(21, 0);
     return static_cast<int>(status);
 }

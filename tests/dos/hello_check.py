@@ -20,14 +20,15 @@ import dosbox_harness as harness  # noqa: E402
 HELLO = r"D:\HELLO.EXE"
 TITLE = "HELLO.EXE: DOS and our own C library"
 
-# name, tail, keys, DOS date and time: each run of HELLO.EXE, with its
-# standard output kept.
+# name, tail, keys, standard input, DOS date and time: each run of
+# HELLO.EXE, with its standard output kept.
 JOBS = [
-    ("ARGS", ' 42 "a b" c', "", "1995-12-25", "13:45:10"),
-    ("BASE0", " 0x1F", "", "1995-12-25", "13:45:10"),
-    ("KEYS", " /K", "ab{Left}{Esc}", "1995-12-25", "13:45:10"),
-    ("NOKEYS", " /K", "x", "1995-12-25", "13:45:10"),
-    ("LATE", "", "", "1999-12-31", "23:59:26"),  # a second that a day's 1,573,040 ticks miss
+    ("ARGS", ' 42 "a b" c', "", None, "1995-12-25", "13:45:10"),
+    ("BASE0", " 0x1F", "", None, "1995-12-25", "13:45:10"),
+    ("KEYS", " /K", "ab{Left}{Esc}", None, "1995-12-25", "13:45:10"),
+    ("NOKEYS", " /K", "x", None, "1995-12-25", "13:45:10"),
+    ("INPUT", " /I", "", b"first line\r\nsecond\r\n" * 100, "1995-12-25", "13:45:10"),
+    ("LATE", "", "", None, "1999-12-31", "23:59:26"),  # a second that a day's 1,573,040 ticks miss
 ]
 # ERRORLEVEL as COMMAND.COM sees it, straight after HELLO.EXE's run (a
 # redirection on an IF creates its file whatever the condition: one file
@@ -48,8 +49,8 @@ class Hello(unittest.TestCase):
     def setUpClass(cls):
         work = cls.options.work
         shutil.rmtree(work, ignore_errors=True)
-        jobs = [harness.Job(name, HELLO, tail, date=date, time=time, keys=keys, stdout=True)
-                for name, tail, keys, date, time in JOBS]
+        jobs = [harness.Job(name, HELLO, tail, date=date, time=time, keys=keys, stdin=stdin, stdout=True)
+                for name, tail, keys, stdin, date, time in JOBS]
         cls.results = harness.run_session(jobs, work, {"D": cls.options.dos_build}, r"D:\RUNNER.COM",
                                           batch_lines=LEVEL_LINES)
         cls.reference = subprocess.run([cls.options.reference], stdout=subprocess.PIPE, check=True).stdout
@@ -60,6 +61,7 @@ class Hello(unittest.TestCase):
             ("BASE0", 31, 0, False),    # base 0 reads hexadecimal
             ("KEYS", 0, 4, False),      # no heap check failed
             ("NOKEYS", 255, 2, True),   # ended by the runner at its second key read
+            ("INPUT", 0, 0, False),
             ("LATE", 0, 0, False),
         ]:
             with self.subTest(job=name):
@@ -122,6 +124,14 @@ class Hello(unittest.TestCase):
         print("\nHELLO.EXE: %d bytes; heap %s bytes (largest block %s); stack %s bytes, %s used" %
               (os.path.getsize(os.path.join(self.options.dos_build, "HELLO.EXE")), heap.group(1), heap.group(2),
                stack.group(1), stack.group(2)), file=sys.stderr)
+
+    def test_redirections(self):
+        for name, shown in [("ARGS", "console"), ("INPUT", "redirected")]:
+            with self.subTest(job=name):
+                self.assertEqual(self.results[name].screen.text(10).rstrip(),
+                                 " standard input: %s, output: redirected" % shown)
+        self.assertEqual(self.results["INPUT"].screen.text(12).rstrip(),
+                         " standard input: 2000 bytes, the first line <first line>")
 
     def test_key_hook_saves_each_wait(self):
         r = self.results["KEYS"]
