@@ -4,7 +4,7 @@
 // result window.
 #include "app/day_state.h"
 #include "app/echo_search.h"
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 
@@ -38,7 +38,7 @@ void show_age(const char* argument, int32_t age)
 int check_echo_age(const char* argument)
 {
     echo_file found;
-    if (echo_find(argument, found, nullptr))
+    if (echo_find(argument, the_day.netmail_day, found, nullptr))
         show_age(argument, static_cast<int32_t>(the_day.netmail_day - found.day));
     else
         show_not_found(argument);

@@ -1,7 +1,7 @@
 // The console model: the screen cells, the console window, the cursor, the
 // current attribute, the wrap step and the speaker record.  Rendering is left
 // to console_render.h, called at the flush points.
-#include "platform/console.h"
+#include <daycount/platform/console.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/console_render.h"
-#include "platform/keys.h"
-#include "platform/terminal_modes.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console_render.h>
+#include "platform/posix/keys.h"
+#include "platform/posix/terminal_modes.h"
+#include "platform/core/test_hooks.h"
 
 namespace {
 

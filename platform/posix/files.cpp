@@ -20,9 +20,9 @@
 #include <cstring>
 #include <new>
 
-#include "platform/dos_path.h"
-#include "platform/system.h"
-#include "platform/test_hooks.h"
+#include "platform/posix/dos_path.h"
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
 
 struct dc_text_file {
     dc_text_file* next_open = nullptr;

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/console_render.h"
-#include "platform/system.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console_render.h>
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include <string_view>
 
-#include "platform/path_buffer.h"
+#include <daycount/platform/path_buffer.h>
 
 // The host directory of a drive letter (either case), without a trailing
 // slash and with symbolic links resolved when it exists; empty when the

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/console_render.h"
-#include "platform/render_bytes.h"
-#include "platform/terminal_modes.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console_render.h>
+#include "platform/posix/render_bytes.h"
+#include "platform/posix/terminal_modes.h"
+#include "platform/core/test_hooks.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/terminal_modes.h"
+#include "platform/posix/terminal_modes.h"
 
 namespace {
 

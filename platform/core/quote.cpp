@@ -1,5 +1,5 @@
 // Quoting outside text for messages (quote.h).
-#include "platform/quote.h"
+#include "platform/core/quote.h"
 
 #include <cstdint>
 #include <cstring>

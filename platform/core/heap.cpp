@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/system.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The key decoder (a state machine over bytes) and the default key reader:
 // standard input byte by byte, the terminal in its input mode from the first
 // key wait on, the wait cut short by a resize or a return to the foreground.
-#include "platform/keys.h"
+#include "platform/posix/keys.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/terminal_modes.h"
+#include "platform/posix/terminal_modes.h"
 
 namespace {
 

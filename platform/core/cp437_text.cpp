@@ -1,13 +1,13 @@
 // UTF-8 to code page 437: the reverse of the display table in cp437.h,
 // built from that table when the program is compiled, so the two can never
 // disagree.
-#include "platform/cp437_text.h"
+#include <daycount/platform/cp437_text.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace {
 

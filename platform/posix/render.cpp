@@ -2,7 +2,7 @@
 // glyphs as UTF-8 or by the 7-bit rule, cursor shape, bell) and the text and
 // ansi final screens.  Pure functions of the model and what the terminal
 // shows; no I/O here.
-#include "platform/render_bytes.h"
+#include "platform/posix/render_bytes.h"
 
 #include <strings.h>
 
@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/seven_bit_glyphs.h"
-#include "platform/test_hooks.h"
+#include "platform/core/cp437.h"
+#include "platform/posix/seven_bit_glyphs.h"
+#include "platform/core/test_hooks.h"
 
 namespace {
 

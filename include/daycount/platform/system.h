@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/path_buffer.h"
+#include <daycount/platform/path_buffer.h>
 
 // ---- clock ----------------------------------------------------------------
 

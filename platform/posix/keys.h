@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console.h>
+#include "platform/core/test_hooks.h"
 
 // No key decoded yet.
 inline constexpr int key_none = -2;

@@ -3,8 +3,8 @@
 // letters, signed hours west, optional summer name; default EST5EDT).
 #include <ctime>
 
-#include "platform/system.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
 
 namespace {
 

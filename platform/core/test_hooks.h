@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/system.h"
+#include <daycount/platform/console.h>
+#include <daycount/platform/system.h>
 
 // ---- console --------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // The DOS path layer (drive map, current drive, case-insensitive lookup,
 // resolution to host paths) and path splitting.
-#include "platform/dos_path.h"
+#include "platform/posix/dos_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/system.h"
+#include <daycount/platform/system.h>
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console.h>
+#include "platform/core/test_hooks.h"
 
 // What the terminal shows, as far as the tty renderer knows.
 struct tty_view {

@@ -26,7 +26,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include <daycount/platform/console.h>
 
 // A window.  Start it zeroed (text_window w{};) and let win_create fill it;
 // a window whose win_create failed has no image, and every win_ operation

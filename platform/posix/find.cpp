@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos_path.h"
-#include "platform/system.h"
+#include "platform/posix/dos_path.h"
+#include <daycount/platform/system.h>
 
 namespace {
 
