@@ -6,7 +6,7 @@
    start at 0, so every address the linker fills in is an offset in its own
    segment; `objcopy -O binary` then writes the file by load address.
 
-   dos_stack_bytes (--defsym) sets the stack's size; the heap is the rest. */
+   dos_stack_size (--defsym) sets the stack's size; the heap is the rest. */
 
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -17,7 +17,7 @@ ENTRY(_start)
 PROVIDE(main = _Z4mainiPPc);
 
 header_bytes = 32;
-stack_bytes = DEFINED(dos_stack_bytes) ? dos_stack_bytes : 8192;
+stack_bytes = DEFINED(dos_stack_size) ? dos_stack_size : 8192;
 
 SECTIONS
 {
