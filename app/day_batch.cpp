@@ -93,7 +93,7 @@ int write_day_batch(const char* program_path, const char* variable_name)
             written = file_close(file) == 0;
         }
         if (written)
-            return 0;
+            return exit_done;
         error = errno;
     }
     report_failure(directory, path, error);

@@ -260,7 +260,7 @@ int finish_standard_output()
 {
     // A full disk or a closed pipe is worth a failing status.
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return 0;
+        return exit_done;
     report_failure("write error: %s", std::strerror(errno));
     return exit_failed;
 }
