@@ -4,12 +4,13 @@
 
 #include <cstdio>
 
+#include <daycount/platform/console.h>
+#include <daycount/winkit/text_window.h>
+
 #include "app/day_state.h"
 #include "app/daycount.h"
 #include "app/report.h"
 #include "app/scan.h"
-#include <daycount/platform/console.h>
-#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <daycount/platform/system.h>
+
 #include "app/day_state.h"
 #include "app/exit_status.h"
 #include "app/report.h"
 #include "platform/core/dos_path.h"
 #include "platform/core/quote.h"
-#include <daycount/platform/system.h>
 
 namespace {
 

@@ -7,10 +7,11 @@
 
 #include <cstdio>
 
-#include "app/echo_report.h"
-#include "app/exit_status.h"
 #include <daycount/platform/console_render.h>
 #include <daycount/winkit/text_window.h>
+
+#include "app/echo_report.h"
+#include "app/exit_status.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <daycount/platform/system.h>
+
+#include "app/echo_report.h"
 #include "app/exit_status.h"
 #include "app/print_day.h"
 #include "app/report.h"
-#include "app/echo_report.h"
-#include <daycount/platform/system.h>
-
 #include "platform/core/letter_case.h"
 
 #ifndef DAYCOUNT_VERSION

@@ -1,13 +1,12 @@
 // The utility's spine in-process: start-up, the dispatch, the netmail day of
 // the clock's date, the clock check and the result window.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include "platform/core/console_state.h"
 #include "platform/core/heap.h"

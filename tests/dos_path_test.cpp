@@ -11,8 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/core/dos_path.h"
 #include <daycount/platform/system.h>
+
+#include "platform/core/dos_path.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 

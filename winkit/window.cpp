@@ -2,6 +2,7 @@
 // screen, showing it, hiding it and releasing its buffers.
 #include <daycount/platform/system.h>
 #include <daycount/winkit/text_window.h>
+
 #include "winkit/frames.h"
 #include "winkit/window_geometry.h"
 

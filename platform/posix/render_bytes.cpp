@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/console_state.h"
 #include "platform/core/cp437.h"
 #include "platform/core/letter_case.h"
 #include "platform/posix/seven_bit_glyphs.h"
-#include "platform/core/console_state.h"
 
 namespace {
 

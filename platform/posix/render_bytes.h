@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <daycount/platform/console.h>
+
 #include "platform/core/console_state.h"
 
 // The terminal modes the renderer changes, as a set: what turns each on and
