@@ -4,12 +4,13 @@
 
 #include <cstdio>
 
+#include <daycount/platform/console.h>
+#include <daycount/winkit/text_window.h>
+
 #include "app/day_state.h"
 #include "app/daycount.h"
 #include "app/report.h"
 #include "app/scan.h"
-#include <daycount/platform/console.h>
-#include <daycount/winkit/text_window.h>
 
 namespace {
 
@@ -95,7 +96,7 @@ bool enter_date()
     if (the_day.date_refused) {
         // Only a day past its month's end gets here: month and day were
         // checked, and every two-digit year is one the clock takes.
-        char typed[16];
+        char typed[24];  // three fields of any int16_t
         std::snprintf(typed, sizeof typed, "%02d-%02d-%02d", month, day, year);
         report_failure("invalid date %s: no such day", quoted(typed).text);
     }

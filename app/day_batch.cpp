@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <daycount/platform/system.h>
+
 #include "app/day_state.h"
 #include "app/exit_status.h"
 #include "app/report.h"
 #include "platform/core/dos_path.h"
 #include "platform/core/quote.h"
-#include <daycount/platform/system.h>
 
 namespace {
 
@@ -93,7 +94,7 @@ int write_day_batch(const char* program_path, const char* variable_name)
             written = file_close(file) == 0;
         }
         if (written)
-            return 0;
+            return exit_done;
         error = errno;
     }
     report_failure(directory, path, error);

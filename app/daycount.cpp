@@ -6,19 +6,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include <daycount/platform/console.h>
+#include <daycount/winkit/text_window.h>
+
 #include "app/date_entry.h"
 #include "app/day_batch.h"
 #include "app/day_state.h"
 #include "app/echo_age.h"
-#include "app/exit_status.h"
-#include "app/report.h"
 #include "app/echo_argument.h"
+#include "app/exit_status.h"
 #include "app/netmail_day.h"
+#include "app/report.h"
 #include "app/scan.h"
-#include <daycount/platform/console.h>
 #include "platform/core/letter_case.h"
 #include "platform/core/quote.h"
-#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -4,10 +4,11 @@
 // result window.
 #include "app/echo_age.h"
 
+#include <daycount/winkit/text_window.h>
+
 #include "app/day_state.h"
 #include "app/daycount.h"
 #include "app/echo_search.h"
-#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -7,9 +7,11 @@
 
 #include <cstdio>
 
-#include "app/echo_report.h"
 #include <daycount/platform/console_render.h>
 #include <daycount/winkit/text_window.h>
+
+#include "app/echo_report.h"
+#include "app/exit_status.h"
 
 namespace {
 
@@ -149,5 +151,5 @@ int echo_browse(const echo_row* rows, size_t count, long stale)
     win_free(b.win);  // the alternate screen goes with it
     con_window(1, 1, con_screen_width, con_screen_height);
     con_cursor(con_cursor_normal);
-    return 0;
+    return exit_done;
 }

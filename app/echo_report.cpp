@@ -8,15 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <daycount/platform/console_render.h>
+#include <daycount/platform/system.h>
+
+#include "app/echo_argument.h"
 #include "app/echo_browser.h"
 #include "app/exit_status.h"
+#include "app/netmail_day.h"
 #include "app/print_day.h"
 #include "app/report.h"
 #include "app/usage.h"
-#include "app/echo_argument.h"
-#include "app/netmail_day.h"
-#include <daycount/platform/console_render.h>
-#include <daycount/platform/system.h>
 
 namespace {
 

@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
+#include <daycount/platform/system.h>
+
 #include "app/echo_argument.h"
 #include "app/netmail_day.h"
+#include "app/report.h"
 #include "app/scan.h"
-#include "platform/core/letter_case.h"
 #include "platform/core/dos_path.h"
-#include <daycount/platform/system.h>
+#include "platform/core/letter_case.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <daycount/platform/system.h>
+
+#include "app/echo_report.h"
 #include "app/exit_status.h"
 #include "app/print_day.h"
 #include "app/report.h"
-#include "app/echo_report.h"
-#include <daycount/platform/system.h>
-
 #include "platform/core/letter_case.h"
 
 #ifndef DAYCOUNT_VERSION
@@ -260,7 +260,7 @@ int finish_standard_output()
 {
     // A full disk or a closed pipe is worth a failing status.
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return 0;
+        return exit_done;
     report_failure("write error: %s", std::strerror(errno));
     return exit_failed;
 }

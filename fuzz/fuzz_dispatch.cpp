@@ -26,24 +26,25 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <daycount/platform/console.h>
+#include <daycount/platform/system.h>
+#include <daycount/winkit/text_window.h>
+
 #include "app/day_state.h"
 #include "app/daycount.h"
 #include "fuzz_support.h"
-#include <daycount/platform/console.h>
-#include <daycount/platform/system.h>
-#include "platform/core/console_state.h"
 #include "platform/core/clock.h"
+#include "platform/core/console_state.h"
 #include "platform/core/heap.h"
 #include "platform/core/process.h"
 #include "winkit/screen_box.h"
-#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <daycount/platform/console.h>
+
 #include "platform/core/console_state.h"
 
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* condition,

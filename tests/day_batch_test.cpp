@@ -11,11 +11,12 @@
 #include <set>
 #include <string>
 
+#include <daycount/platform/system.h>
+
 #include "app/day_batch.h"
 #include "app/day_state.h"
 #include "app/exit_status.h"
 #include "app/report.h"
-#include <daycount/platform/system.h>
 #include "platform/core/process.h"
 #include "support/app_fixture.h"
 #include "support/run_binary.h"

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <daycount/platform/system.h>
+
 #include "platform/posix/files.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <daycount/platform/system.h>
+
 #include "platform/core/heap.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"

@@ -1,12 +1,14 @@
 // The screen box and the screen snapshot: a framed, shadowed box drawn
 // straight onto the console and left as the console window, and one saved
 // copy of the whole screen.
+#include "winkit/screen_box.h"
+
 #include <cstring>
 
 #include <daycount/platform/system.h>
-#include "winkit/frames.h"
-#include "winkit/screen_box.h"
 #include <daycount/winkit/text_window.h>
+
+#include "winkit/frames.h"
 
 namespace {
 

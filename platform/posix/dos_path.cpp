@@ -166,21 +166,16 @@ char dos_current_drive()
     return working_directory(here) ? drive_holding(here) : 0;
 }
 
-dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
-{
-    dos_resolved result;
-    dc_path_buffer& at = result.host;  // resolved so far
-    auto fail = [&](int error) {
-        result.error = error;
-        return result;
-    };
-    // Nothing resolved: the message path is the path as given.
-    auto fail_as_given = [&](int error) {
-        at = dc_path_buffer(path);
-        return fail(error);
-    };
+namespace {
 
-    std::string_view rest = path;
+// Where a path starts, its drive (if any) taken off `rest`: the drive's
+// directory for a drive, `/` for a host path, else the current drive's;
+// then the working directory where a path with no leading separator starts
+// in it.  `root_length` is what ".." stops at.  0, or an errno value when
+// the path cannot start (an unmapped drive, a working directory longer than
+// a path).
+int start_of(std::string_view& rest, dc_path_buffer& at, size_t& root_length)
+{
     char drive = 0;
     if (has_drive(rest)) {
         drive = dc_upper(rest[0]);
@@ -193,24 +188,32 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     dc_path_buffer here;
     if ((!drive && !host) || !rooted) {
         if (!working_directory(here) && errno == ERANGE)
-            return fail_as_given(ENAMETOOLONG);
+            return ENAMETOOLONG;
     }
     if (drive) {
         at = dos_drive_directory(drive);
         if (at.too_long())
-            return fail_as_given(ENAMETOOLONG);
+            return ENAMETOOLONG;
         if (at.empty())
-            return fail_as_given(ENOENT);
+            return ENOENT;
     } else if (host) {
         at = dc_path_buffer("/");
     } else {
         char current = drive_holding(here);
         at = current ? dos_drive_directory(current) : dc_path_buffer("/");
     }
-    const size_t root_length = at.size();  // what ".." stops at
+    root_length = at.size();
     if (!rooted && holds(at.view(), here.view()))
         at = here;
+    return 0;
+}
 
+// The components of `rest` looked up one by one from result.host, ".."
+// stopping at `root_length`.  0, or the error of the component that failed,
+// with result.host as far as it resolved followed by the rest as given.
+int walk(std::string_view rest, size_t root_length, dos_lookup lookup, dos_resolved& result)
+{
+    dc_path_buffer& at = result.host;
     std::string_view component;
     while (next_component(rest, component)) {
         if (component == "..") {
@@ -233,12 +236,27 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
             at.join(component);
             while (next_component(rest, component))
                 at.join(component);
-            return fail(error);
+            return error;
         }
     }
-    if (at.too_long())
-        return fail(ENAMETOOLONG);
-    result.ok = true;
+    return at.too_long() ? ENAMETOOLONG : 0;
+}
+
+}  // namespace
+
+dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
+{
+    dos_resolved result;
+    std::string_view rest = path;
+    size_t root_length = 0;
+    if (int error = start_of(rest, result.host, root_length)) {
+        // Nothing resolved: the message path is the path as given.
+        result.host = dc_path_buffer(path);
+        result.error = error;
+        return result;
+    }
+    result.error = walk(rest, root_length, lookup, result);
+    result.ok = result.error == 0;
     return result;
 }
 

@@ -5,6 +5,8 @@
 // takes no new file, over the old bytes, which are put back when the new
 // ones cannot all be written.  A failure leaves the old file as it was, and
 // no temporary outlives its run.  Line feeds are written as CR LF.
+#include "platform/posix/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,9 +22,9 @@
 #include <cstring>
 #include <new>
 
-#include "platform/core/dos_path.h"
 #include <daycount/platform/system.h>
-#include "platform/posix/files.h"
+
+#include "platform/core/dos_path.h"
 #include "platform/posix/write_all.h"
 
 struct dc_text_file {

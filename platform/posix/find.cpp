@@ -13,9 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/core/letter_case.h"
-#include "platform/core/dos_path.h"
 #include <daycount/platform/system.h>
+
+#include "platform/core/dos_path.h"
+#include "platform/core/letter_case.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/console_state.h"
 #include "platform/core/cp437.h"
 #include "platform/core/letter_case.h"
 #include "platform/posix/seven_bit_glyphs.h"
-#include "platform/core/console_state.h"
 
 namespace {
 
@@ -341,6 +341,102 @@ bool tty_locale_utf8(const char* lc_all, const char* lc_ctype, const char* lang)
            (length == 4 && dc_same_ignoring_case(codeset, "utf8", 4));
 }
 
+namespace {
+
+// A resized terminal may have moved the cursor and, reflowing its lines,
+// the cells: everything is painted again.
+void follow_size(tty_view& view, const tty_flush& flush)
+{
+    if (flush.rows == view.rows && flush.columns == view.columns)
+        return;
+    view.rows = flush.rows;
+    view.columns = flush.columns;
+    view.known_rows = 0;
+    view.known_columns = 0;
+    view.row = 0;
+    view.column = 0;
+}
+
+// The whole terminal cleared and homed: it shows blanks in the default
+// colours, which the clear takes from the current background, so that is
+// reset first.
+void clear_terminal(writer& w, tty_view& view, const tty_flush& flush)
+{
+    if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
+        set_look(w, view, flush, default_attribute);
+    w.put("\x1b[H\x1b[2J");
+    for (auto& row : view.shown)
+        for (auto& each : row)
+            each = dc_cell{' ', default_attribute};
+    view.known_rows = con_screen_height;
+    view.known_columns = con_screen_width;
+    view.row = 1;
+    view.column = 1;
+}
+
+// Whether the terminal shows a cell as the model has it.  Without colour
+// only the glyph shows (and, in 7-bit, the reverse video that goes with it).
+bool shows(const tty_flush& flush, const dc_cell& shown, const dc_cell& want)
+{
+    return flush.colour ? shown == want : shown.ch == want.ch;
+}
+
+// Row r's cells that the terminal does not show yet, drawn; columns is how
+// many of them the terminal has.
+void draw_row(writer& w, tty_view& view, const dc_cell* model_row, int r, int columns, const tty_flush& flush)
+{
+    dc_cell* shown_row = view.shown[r - 1];
+    int known_columns = r <= view.known_rows ? view.known_columns : 0;
+    // On a row the terminal shows whole, only the span from the first to
+    // the last cell it does not show yet is walked; most rows have none.
+    int first = 1, last = columns;
+    if (known_columns >= columns) {
+        if (flush.colour && std::memcmp(shown_row, model_row, sizeof(dc_cell) * columns) == 0)
+            return;
+        while (first <= last && shows(flush, shown_row[first - 1], model_row[first - 1]))
+            ++first;
+        while (last >= first && shows(flush, shown_row[last - 1], model_row[last - 1]))
+            --last;
+    }
+    for (int c = first; c <= last; ++c) {
+        const dc_cell& want = model_row[c - 1];
+        if (c <= known_columns && shows(flush, shown_row[c - 1], want))
+            continue;
+        if (!(view.row == r && view.column > 0 && view.column < c && fill_gap(w, view, model_row, c, flush)))
+            move_to(w, view, r, c);
+        set_look(w, view, flush, look_of(want, flush));
+        put_glyph(w, view, flush, want.ch);
+        shown_row[c - 1] = want;
+        if (c < flush.columns) {
+            view.column = c + 1;
+        } else {
+            // At the right margin with autowrap off the cursor stays put
+            // on some terminals and not on others: take it as unknown.
+            view.row = 0;
+            view.column = 0;
+        }
+    }
+}
+
+// The cursor to the model's, as far as the terminal reaches, when it shows
+// or the run ends; then its shape, and shown.
+void place_cursor(writer& w, tty_view& view, const dc_console_state& model, const tty_flush& flush, int rows,
+                  int columns)
+{
+    bool visible = model.shape != dc_cursor_shape::hidden;
+    if ((visible || flush.final) && rows > 0 && columns > 0) {
+        int row = model.win_top + model.cur_y - 1;
+        int column = model.win_left + model.cur_x - 1;
+        move_to(w, view, row < rows ? row : rows, column < columns ? column : columns);
+    }
+    if (visible) {
+        unsigned shaped = view.modes & ~(tty_mode_block_cursor | tty_mode_cursor_hidden);
+        set_modes(w, view, shaped | (model.shape == dc_cursor_shape::block ? tty_mode_block_cursor : 0));
+    }
+}
+
+}  // namespace
+
 size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush& flush, char* out)
 {
     writer w{out};
@@ -351,74 +447,14 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
     if (columns < 0)
         columns = 0;
 
-    if (flush.rows != view.rows || flush.columns != view.columns) {
-        // A resized terminal may have moved the cursor and, reflowing its
-        // lines, the cells: paint everything again.
-        view.rows = flush.rows;
-        view.columns = flush.columns;
-        view.known_rows = 0;
-        view.known_columns = 0;
-        view.row = 0;
-        view.column = 0;
-    }
+    follow_size(view, flush);
     // Before drawing: autowrap off, the cursor hidden if it is to be.
     set_modes(w, view, view.modes | tty_mode_wrap_off |
                            (model.shape == dc_cursor_shape::hidden ? tty_mode_cursor_hidden : 0));
-    if (flush.clear) {
-        // The terminal clears in its current background: reset it first, so
-        // the cleared terminal shows blanks in the default colours.
-        if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
-            set_look(w, view, flush, default_attribute);
-        w.put("\x1b[H\x1b[2J");
-        for (auto& row : view.shown)
-            for (auto& each : row)
-                each = dc_cell{' ', default_attribute};
-        view.known_rows = con_screen_height;
-        view.known_columns = con_screen_width;
-        view.row = 1;
-        view.column = 1;
-    }
-
-    // Without colour only the glyph shows (and, in 7-bit, the reverse
-    // video that goes with it).
-    auto shows = [&flush](const dc_cell& shown, const dc_cell& want) {
-        return flush.colour ? shown == want : shown.ch == want.ch;
-    };
-    for (int r = 1; r <= rows; ++r) {
-        const dc_cell* model_row = model.screen[r - 1];
-        dc_cell* shown_row = view.shown[r - 1];
-        int known_columns = r <= view.known_rows ? view.known_columns : 0;
-        // On a row the terminal shows whole, only the span from the first to
-        // the last cell it does not show yet is walked; most rows have none.
-        int first = 1, last = columns;
-        if (known_columns >= columns) {
-            if (flush.colour && std::memcmp(shown_row, model_row, sizeof(dc_cell) * columns) == 0)
-                continue;
-            while (first <= last && shows(shown_row[first - 1], model_row[first - 1]))
-                ++first;
-            while (last >= first && shows(shown_row[last - 1], model_row[last - 1]))
-                --last;
-        }
-        for (int c = first; c <= last; ++c) {
-            const dc_cell& want = model_row[c - 1];
-            if (c <= known_columns && shows(shown_row[c - 1], want))
-                continue;
-            if (!(view.row == r && view.column > 0 && view.column < c &&
-                  fill_gap(w, view, model_row, c, flush)))
-                move_to(w, view, r, c);
-            set_look(w, view, flush, look_of(want, flush));
-            put_glyph(w, view, flush, want.ch);
-            shown_row[c - 1] = want;
-            if (c < flush.columns) {
-                view.column = c + 1;
-            } else {
-                // At the right margin with autowrap off the cursor stays put
-                // on some terminals and not on others: take it as unknown.
-                view.row = 0;
-                view.column = 0;
-            }
-        }
-    }
+    if (flush.clear)
+        clear_terminal(w, view, flush);
+    for (int r = 1; r <= rows; ++r)
+        draw_row(w, view, model.screen[r - 1], r, columns, flush);
     view.known_rows = rows;
     view.known_columns = columns;
     // Between flushes the terminal is in ASCII: whatever else writes to it
@@ -427,18 +463,7 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
         w.put("\x1b(B");
         view.line_set = false;
     }
-
-    bool visible = model.shape != dc_cursor_shape::hidden;
-    if ((visible || flush.final) && rows > 0 && columns > 0) {
-        int row = model.win_top + model.cur_y - 1;
-        int column = model.win_left + model.cur_x - 1;
-        move_to(w, view, row < rows ? row : rows, column < columns ? column : columns);
-    }
-    // After drawing, in its place: the cursor's shape, and the cursor shown.
-    if (visible) {
-        unsigned shaped = view.modes & ~(tty_mode_block_cursor | tty_mode_cursor_hidden);
-        set_modes(w, view, shaped | (model.shape == dc_cursor_shape::block ? tty_mode_block_cursor : 0));
-    }
+    place_cursor(w, view, model, flush, rows, columns);
     if (flush.bell)
         w.put('\a');
     return static_cast<size_t>(w.p - out);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <daycount/platform/console.h>
+
 #include "platform/core/console_state.h"
 
 // The terminal modes the renderer changes, as a set: what turns each on and
@@ -51,7 +52,7 @@ struct tty_view {
 };
 
 // A look is a PC attribute, plus this bit for reverse video (the solid
-// blocks of the 7-bit rule, platform/seven_bit_glyphs.h).
+// blocks of the 7-bit rule, platform/posix/seven_bit_glyphs.h).
 inline constexpr int tty_reverse = 0x100;
 
 struct tty_flush {

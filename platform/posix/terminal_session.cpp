@@ -5,6 +5,8 @@
 // only what is safe in a signal handler: write bytes prepared ahead, call
 // tcsetattr, set a flag and wake the key wait through a pipe.  Drawing is
 // left to the next flush, and a process in the background touches nothing.
+#include "platform/posix/terminal_session.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -14,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/terminal_session.h"
 #include "platform/posix/write_all.h"
 
 namespace {

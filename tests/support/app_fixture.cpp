@@ -1,14 +1,15 @@
-#include "platform/core/console_state.h"
-#include "platform/core/clock.h"
-#include "platform/core/heap.h"
-#include "platform/core/process.h"
 #include "support/app_fixture.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "support/run_binary.h"
 #include <daycount/winkit/text_window.h>
+
+#include "platform/core/clock.h"
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
+#include "platform/core/process.h"
+#include "support/run_binary.h"
 
 namespace {
 

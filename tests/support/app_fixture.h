@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <daycount/platform/console.h>
+#include <daycount/platform/system.h>
 
 #include "app/day_state.h"
 #include "app/daycount.h"
 #include "app/exit_status.h"
-#include <daycount/platform/console.h>
-#include <daycount/platform/system.h>
 
 class app_fixture : public ::testing::Test {
 protected:

@@ -9,11 +9,12 @@
 
 #include <daycount/platform/console.h>
 #include <daycount/platform/system.h>
+#include <daycount/winkit/text_window.h>
+
 #include "platform/core/console_state.h"
 #include "platform/core/heap.h"
 #include "platform/core/process.h"
 #include "winkit/screen_box.h"
-#include <daycount/winkit/text_window.h>
 
 class kit_test : public ::testing::Test {
 protected:

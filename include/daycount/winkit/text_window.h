@@ -14,7 +14,8 @@
 //   win_keep_colour (-1) keeps that half of each cell's attribute.
 // - Text is NUL-terminated code page 437, one byte a cell; the bytes 7, 8,
 //   10 and 13 take no cell in a window or screen writer.  A program's UTF-8
-//   strings go through cp437_from_utf8 (platform/cp437_text.h) first.
+//   strings go through cp437_from_utf8 (<daycount/platform/cp437_text.h>)
+//   first.
 // - The operations that can be refused return 0 for success and 1 for a
 //   refusal; the others fail silently, changing nothing.
 // - Windows are composed off screen, in their own cell buffers; a change to
