@@ -1,6 +1,10 @@
-// Environment and the end of the run: the exit routines, then the console's
+// The start and the end of the run: the standard descriptors made sure of,
+// the environment, and at the end the exit routines, then the console's
 // final flush (a final screen that standard output does not take is a
 // failed run), then the process ends.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,23 @@ void write_all(int fd, const char* bytes, size_t length)
 }
 
 }  // namespace
+
+void sys_open_standard_descriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free number is fd itself.  Read-only: a write to it
+        // fails as a write to the closed descriptor did.
+        int opened = open("/dev/null", O_RDONLY);
+        if (opened < 0)
+            return;  // no /dev/null (a bare chroot): left closed
+        if (opened != fd) {
+            close(opened);
+            return;
+        }
+    }
+}
 
 const char* sys_getenv(const char* name) { return std::getenv(name); }
 

@@ -71,3 +71,9 @@ void term_drain_wake();
 // renderer whose standard output is no terminal then starts drawing the
 // live screen on /dev/tty.
 void term_keyboard_awaited();
+
+// A tone rings or a delay waits on the live screen (terminal.cpp): keys
+// typed from here on wait unechoed, as in a key wait, when the process is
+// in the terminal's foreground (term_input_begin on the keyboard, standard
+// input where it is a terminal); from the background nothing changes.
+void term_sound_made();

@@ -85,7 +85,7 @@ TEST_F(EchoOverview, EachEchoGetsTheFileTheCheckFinds)
     for (const row& each : rows) {
         SCOPED_TRACE(std::get<0>(each));
         echo_file checked;
-        ASSERT_TRUE(echo_find(std::get<0>(each).c_str(), checked, nullptr));
+        ASSERT_EQ(echo_find(std::get<0>(each).c_str(), checked, nullptr), echo_lookup::found);
         EXPECT_EQ(as_row(checked), each);
     }
 }
