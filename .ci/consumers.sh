@@ -43,12 +43,12 @@ run_example() {
 
 # 1. The installed tree.
 cmake --install "$build" --prefix "$prefix" >/dev/null
-include=$prefix/include/daycount
-headers=$(cd "$include" && find . -name '*.h' | sed 's|^\./||' | sort)
+include=$prefix/include
+headers=$(cd "$include" && find daycount -name '*.h' | sort)
 [[ -n $headers ]] || fail "no header installed under include/daycount"
-for internal in platform/test_hooks.h winkit/test_hooks.h platform/keys.h \
-    platform/render_bytes.h platform/dos_path.h platform/cp437.h; do
-    [[ ! -e $include/$internal ]] || fail "internal header installed: $internal"
+for internal in test_hooks.h keys.h render_bytes.h dos_path.h cp437.h terminal_modes.h; do
+    found=$(find "$include" -name "$internal")
+    [[ -z $found ]] || fail "internal header installed: ${found#"$include"/}"
 done
 for header in $headers; do
     if ! printf '#include <%s>\n' "$header" |

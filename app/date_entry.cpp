@@ -4,8 +4,8 @@
 
 #include "app/day_state.h"
 #include "app/scan.h"
-#include "platform/console.h"
-#include "winkit/text_window.h"
+#include <daycount/platform/console.h>
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

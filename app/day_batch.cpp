@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "app/day_state.h"
-#include "platform/dos_path.h"
-#include "platform/quote.h"
-#include "platform/system.h"
+#include "platform/posix/dos_path.h"
+#include "platform/core/quote.h"
+#include <daycount/platform/system.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/system.h"
+#include <daycount/platform/system.h>
 
 struct day_state {
     int32_t netmail_day;
@@ -73,9 +73,17 @@ void enter_date();
 void put_date_on_clock(int month, int day, int year);
 // The same with the full year.
 void put_full_date_on_clock(int month, int day, int year);
-// A date argument (MM-DD-YY, or MM-DD-YYYY with four year digits) put on
-// the clock; false, after reporting why, when the date is refused.
-bool put_date_argument_on_clock(const char* text);
+// The years the date service takes.
+inline constexpr int first_clock_year = 1980;
+inline constexpr int last_clock_year = 2099;
+// Which forms a date argument may take: the window's argument those of the
+// DOS program, MM-DD-YY and MM-DD-YYYY (four year digits); the options for
+// scripts also YYYY-MM-DD, as --date-of writes it.
+enum class date_forms { window, script };
+// A date argument put on the clock; false, after one message that says why
+// (no date; outside the years the clock takes; no such day), when the date
+// is refused.
+bool put_date_argument_on_clock(const char* text, date_forms forms);
 // Whether a clock reading stands on 1 January 1980, where a clock that was
 // never set starts.
 bool clock_never_set(const local_time& t);
@@ -85,6 +93,8 @@ bool netmail_day_today(int32_t& day);
 // "YYYY-MM-DD" of a netmail day.
 inline constexpr size_t netmail_date_size = 40;
 void netmail_date_text(int32_t day, char (&out)[netmail_date_size]);
+// The weekday's name of a netmail day.
+const char* netmail_weekday(int32_t day);
 int check_echo_age(const char* argument);
 // Writes SETQUORB.BAT into the host directory (host_dir_as_written, else
 // host_dir) with netmail_day; argument 0 null or empty names the program

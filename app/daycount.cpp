@@ -7,9 +7,9 @@
 
 #include "app/day_state.h"
 #include "app/scan.h"
-#include "platform/console.h"
-#include "platform/quote.h"
-#include "winkit/text_window.h"
+#include <daycount/platform/console.h>
+#include "platform/core/quote.h"
+#include <daycount/winkit/text_window.h>
 
 day_state the_day;
 
@@ -99,20 +99,38 @@ void put_full_date_on_clock(int month, int day, int year)
                            now.month != the_day.new_date.month || now.day != the_day.new_date.day;
 }
 
-bool put_date_argument_on_clock(const char* text)
+bool put_date_argument_on_clock(const char* text, date_forms forms)
 {
     // Fields the text does not supply make the date invalid.
     int month = 0, day = 0, year = 0;
     bool full_year = false;
-    if (!scan_date_argument(text, month, day, year, full_year))
+    bool is_date = false;
+    if (forms == date_forms::script && scan_iso_date(text, year, month, day))
+        is_date = full_year = true;
+    else
+        is_date = scan_date_argument(text, month, day, year, full_year);
+    if (!is_date)
         month = 0;
     if (full_year)
         put_full_date_on_clock(month, day, year);
     else
         put_date_on_clock(month, day, year);
-    if (the_day.date_refused)
-        report_failure("invalid date %s (expected MM-DD-YY or MM-DD-YYYY)", quoted(text).text);
-    return !the_day.date_refused;
+    if (!the_day.date_refused)
+        return true;
+    // The date service refused it; the message says which rule it broke.
+    const quoted shown(text);
+    if (is_date && (the_day.new_date.year < first_clock_year || the_day.new_date.year > last_clock_year))
+        report_failure("invalid date %s: out of range (%d-%d)", shown.text, first_clock_year, last_clock_year);
+    else if (is_date)
+        report_failure("invalid date %s: no such day", shown.text);
+    else if (forms == date_forms::script)
+        report_failure("invalid date %s (expected MM-DD-YY, MM-DD-YYYY or YYYY-MM-DD)", shown.text);
+    else if (scan_iso_date(text, year, month, day))
+        report_failure("invalid date %s (expected MM-DD-YY or MM-DD-YYYY; YYYY-MM-DD is for --print)",
+                       shown.text);
+    else
+        report_failure("invalid date %s (expected MM-DD-YY or MM-DD-YYYY)", shown.text);
+    return false;
 }
 
 bool clock_never_set(const local_time& t)
@@ -243,7 +261,7 @@ int daycount_main(int argc, char** argv)
             compute_netmail_day();
             check_echo_age(arg);
         } else {
-            put_date_argument_on_clock(arg);
+            put_date_argument_on_clock(arg, date_forms::window);
         }
     }
 

@@ -4,7 +4,7 @@
 // result window.
 #include "app/day_state.h"
 #include "app/echo_search.h"
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 
@@ -41,7 +41,7 @@ void show_age(const char* argument, int32_t age)
 int check_echo_age(const char* argument)
 {
     echo_file found;
-    switch (echo_find(argument, found, nullptr)) {
+    switch (echo_find(argument, the_day.netmail_day, found, nullptr)) {
     case echo_lookup::found: show_age(argument, static_cast<int32_t>(the_day.netmail_day - found.day)); break;
     case echo_lookup::none: show_not_found(argument); break;
     case echo_lookup::out_of_memory: break;

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "app/echo_report.h"
-#include "platform/console_render.h"
-#include "winkit/text_window.h"
+#include <daycount/platform/console_render.h>
+#include <daycount/winkit/text_window.h>
 
 namespace {
 
@@ -32,7 +32,6 @@ struct browser {
     const echo_row* rows;
     size_t count;
     long stale;
-    echo_columns widths;
     text_window win{};
     int16_t shown_rows = 0;  // echo rows the window holds
     size_t top = 0;          // the first echo shown
@@ -63,7 +62,7 @@ void put_echo_rows(browser& b)
         int16_t row = static_cast<int16_t>(first_echo_row + i);
         if (index < b.count)
             win_puts_plain(b.win, place_left_fill, row, background, colour_of(b, b.rows[index].age),
-                           echo_row_text(b.rows[index], b.widths, text + 1, sizeof text - 1) - 1);
+                           echo_row_text(b.rows[index], text + 1, sizeof text - 1) - 1);
         else
             win_puts_plain(b.win, place_left_fill, row, background, frame_colour, "");
     }
@@ -100,7 +99,7 @@ void draw_window(browser& b)
         b.top = last_top(b);
     win_puts_plain(b.win, place_centre, 0, background, title_colour, " Echo ages, stalest first ");
     char header[96] = " ";
-    echo_header_text(b.widths, header + 1, sizeof header - 1);
+    echo_header_text(header + 1, sizeof header - 1);
     win_puts_plain(b.win, place_left_fill, header_row, background, header_colour, header);
     put_echo_rows(b);
     win_show(b.win);
@@ -129,7 +128,7 @@ int echo_browse(const echo_row* rows, size_t count, long stale)
     con_open(dc_render_mode::tty);
     con_alternate_screen(true);
     con_cursor(0);
-    browser b{rows, count, stale, echo_columns_for(rows, count)};
+    browser b{rows, count, stale};
     draw_window(b);
     for (;;) {
         int key = con_get_key();

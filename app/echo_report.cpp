@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "app/day_state.h"
-#include "platform/console_render.h"
-#include "platform/quote.h"
-#include "platform/system.h"
+#include <daycount/platform/console_render.h>
+#include <daycount/platform/system.h>
+#include "platform/core/quote.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int daycount_age(const dc_command_options& options)
         return 1;
     echo_file found;
     dc_path_buffer host_path;
-    switch (echo_find(echo, found, verbose ? &host_path : nullptr)) {
+    switch (echo_find(echo, today, found, verbose ? &host_path : nullptr)) {
     case echo_lookup::found: break;
     case echo_lookup::none:
         report_failure("no control file for echo %s %s", quoted(echo).text, searched);
@@ -101,13 +101,13 @@ int stalest_first(const void* a, const void* b)
     return std::strcmp(x.file->echo, y.file->echo);
 }
 
-int print_table(const echo_row* rows, size_t count)
+int print_table(const echo_row* rows, size_t count, bool header)
 {
-    const echo_columns widths = echo_columns_for(rows, count);
     char line[96];
-    std::puts(echo_header_text(widths, line, sizeof line));
+    if (header)
+        std::puts(echo_header_text(line, sizeof line));
     for (size_t i = 0; i < count; ++i)
-        std::puts(echo_row_text(rows[i], widths, line, sizeof line));
+        std::puts(echo_row_text(rows[i], line, sizeof line));
     return finish_standard_output();
 }
 
@@ -125,7 +125,7 @@ int daycount_echoes(const dc_command_options& options)
     if (!netmail_day_today(today))
         return 1;
     echo_list list;
-    auto* rows = echo_find_all(list)
+    auto* rows = echo_find_all(today, list)
                      ? static_cast<echo_row*>(std::malloc((list.count ? list.count : 1) * sizeof(echo_row)))
                      : nullptr;
     if (!rows) {
@@ -151,24 +151,11 @@ int daycount_echoes(const dc_command_options& options)
         if (con_choose_renderer() == dc_render_mode::tty)
             status = echo_browse(rows, count, stale < 0 ? 30 : stale);
         else
-            status = print_table(rows, count);
+            status = print_table(rows, count, !dc_option_given(options, "--no-header"));
     }
     std::free(rows);
     echo_list_free(list);
     return status;
-}
-
-echo_columns echo_columns_for(const echo_row* rows, size_t count)
-{
-    echo_columns widths;
-    for (size_t i = 0; i < count; ++i) {
-        char number[16];
-        int day = std::snprintf(number, sizeof number, "%ld", static_cast<long>(rows[i].file->day));
-        int age = std::snprintf(number, sizeof number, "%ld", static_cast<long>(rows[i].age));
-        widths.day = day > widths.day ? day : widths.day;
-        widths.age = age > widths.age ? age : widths.age;
-    }
-    return widths;
 }
 
 namespace {
@@ -181,23 +168,27 @@ void drive_text(char letter, char (&out)[3])
     out[2] = '\0';
 }
 
+// Days run from -999 ("F-999") to 41272 (2099-12-31), ages from -12556 (day
+// 9999 on 1 January 1980) to 42271: five and six characters hold them all.
+constexpr const char row_format[] = "%-7s  %-5s  %5ld  %-10s  %6ld";
+constexpr const char header_format[] = "%-7s  %-5s  %5s  %-10s  %6s";
+
 }  // namespace
 
-const char* echo_row_text(const echo_row& row, const echo_columns& widths, char* out, size_t size)
+const char* echo_row_text(const echo_row& row, char* out, size_t size)
 {
     char drive[3], date[netmail_date_size];
     drive_text(row.file->drive, drive);
     netmail_date_text(row.file->day, date);
-    if (std::snprintf(out, size, "%-7s  %-5s  %*ld  %-10s  %*ld", row.file->echo, drive, widths.day,
-                      static_cast<long>(row.file->day), date, widths.age, static_cast<long>(row.age)) < 0)
+    if (std::snprintf(out, size, row_format, row.file->echo, drive, static_cast<long>(row.file->day), date,
+                      static_cast<long>(row.age)) < 0)
         out[0] = '\0';
     return out;
 }
 
-const char* echo_header_text(const echo_columns& widths, char* out, size_t size)
+const char* echo_header_text(char* out, size_t size)
 {
-    if (std::snprintf(out, size, "%-7s  %-5s  %*s  %-10s  %*s", "ECHO", "DRIVE", widths.day, "DAY", "DATE",
-                      widths.age, "AGE") < 0)
+    if (std::snprintf(out, size, header_format, "ECHO", "DRIVE", "DAY", "DATE", "AGE") < 0)
         out[0] = '\0';
     return out;
 }

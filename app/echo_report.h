@@ -1,7 +1,7 @@
 // The echo ages for scripts and at a glance: `--age Exx/nnn [--verbose]`
-// prints one echo's age, `--echoes [--stale DAYS]` every echo's, as a table
-// or, on a terminal, in a scrolling window.  Both run before the start-up:
-// no GTPATH, and a screen only for the --echoes window.
+// prints one echo's age, `--echoes [--stale DAYS] [--no-header]` every
+// echo's, as a table or, on a terminal, in a scrolling window.  Both run
+// before the start-up: no GTPATH, and a screen only for the --echoes window.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@ inline constexpr int exit_nothing_found = 4;
 // returns the exit status.
 struct dc_command_options;
 int daycount_age(const dc_command_options& options);    // --age [--verbose]
-int daycount_echoes(const dc_command_options& options); // --echoes [--stale]
+int daycount_echoes(const dc_command_options& options); // --echoes [--stale] [--no-header]
 
 // One row of the overview, as the table and the window show it.
 struct echo_row {
@@ -24,14 +24,11 @@ struct echo_row {
     int32_t age;
 };
 
-// A row's text, fields at the table's widths: ECHO DRIVE DAY DATE AGE.
-struct echo_columns {
-    int day = 3, age = 3;  // widths of the two number columns
-};
-echo_columns echo_columns_for(const echo_row* rows, size_t count);
-// Into out (at least 64 bytes); returns out.
-const char* echo_row_text(const echo_row& row, const echo_columns& widths, char* out, size_t size);
-const char* echo_header_text(const echo_columns& widths, char* out, size_t size);
+// A row's text: ECHO DRIVE DAY DATE AGE, at widths that never change (DAY
+// 5 and AGE 6, right-aligned, hold every day and age there can be), so that
+// a script may cut columns.  Into out (at least 64 bytes); returns out.
+const char* echo_row_text(const echo_row& row, char* out, size_t size);
+const char* echo_header_text(char* out, size_t size);
 
 // The window on a terminal, until q or Esc; the end of the run closes the
 // console it opens.  Returns the exit status.

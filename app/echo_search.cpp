@@ -11,8 +11,8 @@
 
 #include "app/day_state.h"
 #include "app/scan.h"
-#include "platform/dos_path.h"
-#include "platform/system.h"
+#include "platform/posix/dos_path.h"
+#include <daycount/platform/system.h>
 
 namespace {
 
@@ -104,6 +104,7 @@ bool nameable(char c)
 // ---- one echo ----------------------------------------------------------
 
 struct first_control_file {
+    int32_t today;
     char name[13];
     int32_t day;
     bool found;
@@ -113,7 +114,7 @@ bool keep_first(void* context, const char* name, size_t length)
 {
     auto& best = *static_cast<first_control_file*>(context);
     int32_t day = 0;
-    if (echo_day_of_name(name, day) && (!best.found || std::strcmp(name, best.name) < 0)) {
+    if (echo_file_day(name + 1, best.today, day) && (!best.found || std::strcmp(name, best.name) < 0)) {
         std::memcpy(best.name, name, length + 1);
         best.day = day;
         best.found = true;
@@ -126,6 +127,7 @@ bool keep_first(void* context, const char* name, size_t length)
 // The rows found so far, by echo: open addressing, an empty slot has no
 // echo, at most half the slots used.
 struct echo_table {
+    int32_t today = 0;
     echo_file* slots = nullptr;
     size_t capacity = 0;  // a power of two
     size_t count = 0;
@@ -175,7 +177,7 @@ bool keep_first_of_each(void* context, const char* name, size_t length)
         !nameable(echo[6]))
         return true;
     int32_t day = 0;
-    if (!echo_day_of_name(name, day))
+    if (!echo_file_day(name + 1, table.today, day))
         return true;
     if (table.count + 1 > table.capacity / 2 && !grow(table)) {
         table.failed = true;
@@ -197,19 +199,23 @@ bool keep_first_of_each(void* context, const char* name, size_t length)
 
 }  // namespace
 
-bool echo_day_of_name(const char* name, int32_t& day)
+bool echo_file_day(const char* characters, int32_t today, int32_t& day)
 {
-    char digits[5] = {};
-    for (int i = 0; i < 4 && name[0] && name[i + 1]; ++i)
-        digits[i] = name[i + 1];
+    char four[5] = {};
+    for (int i = 0; i < 4 && characters[i]; ++i)
+        four[i] = characters[i];
     long value = 0;
-    if (scan_number(digits, 4, value) != 1)
+    if (scan_number(four, 4, value) != 1)
         return false;
     day = static_cast<int32_t>(value);
+    constexpr int32_t days_in_four_digits = 10000;
+    const bool four_digits = std::strspn(four, "0123456789") == 4;
+    if (four_digits && today >= days_in_four_digits)
+        day = today - (today - day) % days_in_four_digits;
     return true;
 }
 
-echo_lookup echo_find(const char* argument, echo_file& found, dc_path_buffer* host_path)
+echo_lookup echo_find(const char* argument, int32_t today, echo_file& found, dc_path_buffer* host_path)
 {
     found = echo_file{};
     if (std::strlen(argument) < 7)
@@ -226,6 +232,7 @@ echo_lookup echo_find(const char* argument, echo_file& found, dc_path_buffer* ho
         if (!order.searched[search])
             continue;
         first_control_file best{};
+        best.today = today;
         dc_path_buffer directory;
         bool out_of_memory = false;
         int read = search_drive(search, name_pattern, keep_first, &best, &directory, out_of_memory);
@@ -247,11 +254,12 @@ echo_lookup echo_find(const char* argument, echo_file& found, dc_path_buffer* ho
     return echo_lookup::none;
 }
 
-bool echo_find_all(echo_list& list)
+bool echo_find_all(int32_t today, echo_list& list)
 {
     list = echo_list{};
     const drive_order order = drives_to_search();
     echo_table table;
+    table.today = today;
     for (int search = 0; search < search_count && !table.failed; ++search) {
         if (!order.searched[search])
             continue;

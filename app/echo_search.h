@@ -9,19 +9,25 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/path_buffer.h"
+#include <daycount/platform/path_buffer.h>
 
 struct echo_file {
     char echo[8];    // "EXX/NNN": the check's argument, upper case
     char drive;      // the drive whose \MAILIN\ holds it; 0: the host root
     uint8_t search;  // which search of the drive order found it (0 first)
-    int32_t day;     // the netmail day its name carries
+    int32_t day;     // the netmail day its name carries (echo_file_day)
     char name[13];   // the name as the directory holds it
 };
 
-// The day a control file's name carries: characters 2-5 read as "%4ld"
-// reads them.  False when they hold no number: not a control file.
-bool echo_day_of_name(const char* name, int32_t& day);
+// The netmail day that a control file's four day characters (its name from
+// the second character) carry on netmail day `today`: read as "%4ld" reads
+// them.  False when they hold no number: not a control file.  An 8.3 name
+// has room for no more than four, which end at day 9999 (18 May 2014); so
+// from day 10000 on, four digits are the latest day not after today that
+// ends in them (on day 14603, "4600" is day 14600, "9999" day 9999 and
+// "3600" day 13600), and no file reads as made after today.  Before day
+// 10000, and for characters that are not four digits, the day is as read.
+bool echo_file_day(const char* characters, int32_t today, int32_t& day);
 
 // A \MAILIN\ that cannot be searched (unreadable, named only by case twins,
 // on a current drive that a removed working directory leaves undefined) is
@@ -31,13 +37,14 @@ bool echo_day_of_name(const char* name, int32_t& day);
 enum class echo_lookup : uint8_t { found, none, out_of_memory };
 
 // The control file of the echo that argument names: characters 1-3 and 5-7
-// of it make the pattern F????nnn.Exx.  An argument shorter than seven
-// characters, or whose pattern characters would separate directories, finds
-// nothing.  With host_path, also the file's host path.
-echo_lookup echo_find(const char* argument, echo_file& found, dc_path_buffer* host_path);
+// of it make the pattern F????nnn.Exx; its day as echo_file_day gives it on
+// `today`.  An argument shorter than seven characters, or whose pattern
+// characters would separate directories, finds nothing.  With host_path,
+// also the file's host path.
+echo_lookup echo_find(const char* argument, int32_t today, echo_file& found, dc_path_buffer* host_path);
 
 // Every echo's control file, one row per echo, in no particular order: the
-// file echo_find would give for that echo.  Only names whose echo
+// file echo_find would give for that echo on `today`.  Only names whose echo
 // characters an Exx/nnn argument can name exactly are taken (printable
 // ASCII, no separator, no wildcard).  False, with the list empty, when
 // memory ran out.
@@ -45,5 +52,5 @@ struct echo_list {
     echo_file* rows = nullptr;
     size_t count = 0;
 };
-bool echo_find_all(echo_list& list);
+bool echo_find_all(int32_t today, echo_list& list);
 void echo_list_free(echo_list& list);

@@ -1,7 +1,7 @@
 // daycount: the netmail day of today or of a given or typed date.
 #include "app/day_state.h"
-#include "platform/console_render.h"
-#include "platform/system.h"
+#include <daycount/platform/console_render.h>
+#include <daycount/platform/system.h>
 
 int main(int argc, char** argv)
 {

@@ -11,8 +11,14 @@
 namespace {
 
 // The netmail days of the dates the date service takes: 1980 to 2099.
-int32_t first_day() { return static_cast<int32_t>(dc_days_from_civil(1980, 1, 1) - days_1970_to_1987); }
-int32_t last_day() { return static_cast<int32_t>(dc_days_from_civil(2099, 12, 31) - days_1970_to_1987); }
+int32_t first_day()
+{
+    return static_cast<int32_t>(dc_days_from_civil(first_clock_year, 1, 1) - days_1970_to_1987);
+}
+int32_t last_day()
+{
+    return static_cast<int32_t>(dc_days_from_civil(last_clock_year, 12, 31) - days_1970_to_1987);
+}
 
 // A whole decimal number, with an optional sign and nothing around it.  One
 // too large for a long reads as the largest, which no range holds.
@@ -31,7 +37,7 @@ bool read_whole_number(const char* text, long& number)
 int print_day(const dc_command_options& options)
 {
     const char* date = dc_option_value(options, "--print");
-    if (date && !put_date_argument_on_clock(date))
+    if (date && !put_date_argument_on_clock(date, date_forms::script))
         return exit_bad_command_line;
     int32_t day = 0;
     if (!date && !netmail_day_today(day))
@@ -57,8 +63,7 @@ int print_date_of(const dc_command_options& options)
     }
     char date[netmail_date_size];
     netmail_date_text(static_cast<int32_t>(day), date);
-    // 1 January 1970 was a Thursday.
-    std::printf("%s %s\n", date, weekday_names[(day + days_1970_to_1987 + 4) % 7]);
+    std::printf("%s %s\n", date, netmail_weekday(static_cast<int32_t>(day)));
     return finish_standard_output();
 }
 
@@ -78,4 +83,10 @@ void netmail_date_text(int32_t day, char (&out)[netmail_date_size])
     int year = 0, month = 0, month_day = 0;
     dc_civil_from_days(day + days_1970_to_1987, year, month, month_day);
     std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, month_day);
+}
+
+const char* netmail_weekday(int32_t day)
+{
+    // 1 January 1970 was a Thursday.
+    return weekday_names[((day + days_1970_to_1987 + 4) % 7 + 7) % 7];
 }

@@ -3,6 +3,8 @@
 // the parsing put together.
 #include "app/scan.h"
 
+#include <cstddef>
+
 namespace {
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -91,4 +93,23 @@ int scan_number(const char* text, int width, long& value)
     case field::end_of_text: break;
     }
     return -1;
+}
+
+bool scan_iso_date(const char* text, int& year, int& month, int& day)
+{
+    // '#' stands for a digit.
+    constexpr const char form[] = "####-##-##";
+    for (size_t i = 0; i < sizeof form; ++i)
+        if (form[i] == '#' ? !is_digit(text[i]) : text[i] != form[i])
+            return false;
+    auto number = [text](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    year = number(0, 4);
+    month = number(5, 2);
+    day = number(8, 2);
+    return true;
 }

@@ -2,7 +2,8 @@
 // utility reads: the date argument "%2d-%2d-%2d", the date entry's "%2d" and
 // the echo day's "%4ld".  Each returns what sscanf would: the count of fields
 // converted, or -1 (EOF) when the text ends before the first one.  A field
-// not converted is left as it was.
+// not converted is left as it was.  Besides them, the date as --date-of
+// writes it, YYYY-MM-DD.
 #pragma once
 
 // "%2d-%2d-%2d": each '-' must follow its field at once.
@@ -16,3 +17,8 @@ bool scan_date_argument(const char* text, int& month, int& day, int& year, bool&
 
 // "%<width>ld", width 1 or more.
 int scan_number(const char* text, int width, long& value);
+
+// "YYYY-MM-DD": exactly four, two and two digits, separated by '-', and
+// nothing else ("1995-1-5" is no such date).  False, fields untouched, for
+// any other text.
+bool scan_iso_date(const char* text, int& year, int& month, int& day);

@@ -10,7 +10,7 @@
 
 #include "app/day_state.h"
 #include "app/echo_report.h"
-#include "platform/system.h"
+#include <daycount/platform/system.h>
 
 #ifndef DAYCOUNT_VERSION
 #define DAYCOUNT_VERSION "unknown"
@@ -21,7 +21,8 @@ namespace {
 constexpr const char usage_text[] =
     "Usage: daycount [MM-DD-YY | MM-DD-YYYY | /I | /SE[:NAME] | Exx/nnn]\n"
     "  or:  daycount --print [DATE] | --date-of DAY\n"
-    "  or:  daycount --age Exx/nnn [--verbose] | --echoes [--stale DAYS]\n"
+    "  or:  daycount --age Exx/nnn [--verbose]\n"
+    "  or:  daycount --echoes [--stale DAYS] [--no-header]\n"
     "  or:  daycount --help | --version\n"
     "Shows the netmail day (whole days since 1 January 1987) in a window.\n"
     "\n"
@@ -35,19 +36,24 @@ constexpr const char usage_text[] =
     "                  current drive, then C:, D:, E:\n"
     "\n"
     "Options, read before anything is drawn (no window, GTPATH not needed):\n"
-    "  --print [DATE]  print the netmail day of today, or of DATE (as above)\n"
+    "  --print [DATE]  print the netmail day of today, or of DATE: MM-DD-YY,\n"
+    "                  MM-DD-YYYY or YYYY-MM-DD (1980-2099)\n"
     "  --date-of DAY   print the date of netmail day DAY: YYYY-MM-DD Weekday\n"
     "  --age Exx/nnn   print the age in days of the echo's control file, found\n"
     "                  as Exx/nnn finds it; with --verbose also its path\n"
     "  --echoes        every echo's age, stalest first: a table, or on a\n"
     "                  terminal a window (Up, Down, PgUp, PgDn, Home, End; q)\n"
     "  --stale DAYS    with --echoes, only the echoes older than DAYS\n"
+    "  --no-header     with --echoes, the table without its header line\n"
+    "  --              every argument after it is an operand, not an option\n"
     "  -h, --help      this text (also -? and /?)\n"
     "  --version       the version and the licence\n"
     "\n"
     "Environment:\n"
     "  GTPATH              host directory, required (SETQUORB.BAT goes there)\n"
-    "  TZ                  zone as EST5EDT: three letters, hours west, summer name\n"
+    "  TZ                  the zone the dates and days are shown in, read as\n"
+    "                      every program reads it (EST5EDT, Europe/Berlin);\n"
+    "                      unset: the host's zone (/etc/localtime)\n"
     "  DAYCOUNT_DRIVE_X    the directory drive X: stands for (X is A-Z)\n"
     "  DAYCOUNT_CONSOLE    tty | text | ansi | none: where the screen goes\n"
     "  NO_COLOR            set and non-empty: no colour sequences, unless\n"
@@ -111,6 +117,7 @@ constexpr long_option long_options[] = {
     {"--verbose", takes::nothing, role::qualifies, nullptr, "--age"},
     {"--echoes", takes::nothing, role::acts, daycount_echoes, nullptr},
     {"--stale", takes::value, role::qualifies, nullptr, "--echoes"},
+    {"--no-header", takes::nothing, role::qualifies, nullptr, "--echoes"},
 };
 constexpr int option_count = sizeof long_options / sizeof long_options[0];
 
@@ -157,18 +164,30 @@ __attribute__((format(printf, 1, 2))) int usage_error(const char* format, ...)
     return exit_bad_command_line;
 }
 
+bool is_end_of_options(const char* arg) { return arg && std::strcmp(arg, "--") == 0; }
+
 int read_long_options(int argc, char** argv)
 {
     dc_command_options options{};
     int action = -1;
     const char* operands[2] = {};
     int operand_count = 0;
+    bool options_ended = false;
+    // The option just before "--" that takes its value from the first
+    // operand after it.
+    int waiting = -1;
     for (int i = 1; i < argc && argv[i]; ++i) {
         const char* arg = argv[i];
-        if (std::strncmp(arg, "--", 2) != 0) {
+        if (options_ended || std::strncmp(arg, "--", 2) != 0) {
             if (operand_count < 2)
                 operands[operand_count] = arg;
             ++operand_count;
+            continue;
+        }
+        // As getopt's, "--" ends the options: every argument after it is an
+        // operand, whatever it begins with.
+        if (is_end_of_options(arg)) {
+            options_ended = true;
             continue;
         }
         int index = option_named(arg);
@@ -182,9 +201,15 @@ int read_long_options(int argc, char** argv)
         if (option.value == takes::value && !value) {
             // One of the program's own options is never taken for a value:
             // "--age --verbose E01/123" lacks the echo, it does not name one.
-            if (i + 1 >= argc || !argv[i + 1] || option_named(argv[i + 1]) >= 0)
+            // After "--" the value is the first operand ("--age -- E01/123");
+            // with none there, "--" itself is the value, as getopt takes it.
+            const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (is_end_of_options(next) && i + 2 < argc && argv[i + 2])
+                waiting = index;
+            else if (!next || option_named(next) >= 0)
                 return usage_error("option '%s' requires an argument", option.name);
-            value = argv[++i];
+            else
+                value = argv[++i];
         }
         options.given[index] = true;
         options.value[index] = value;
@@ -202,11 +227,15 @@ int read_long_options(int argc, char** argv)
             (action < 0 || option_index(long_options[i].goes_with) != action))
             return usage_error("option '%s' goes only with '%s'", long_options[i].name,
                                long_options[i].goes_with);
-    // Here an option that acts was given: argument 1 is an option, and one
-    // that only qualifies another has been refused above.
+    // Argument 1 is "--" or an option, and one that only qualifies another
+    // has been refused above.
+    if (action < 0)
+        return usage_error("missing option before '--'");
     int used = 0;
+    if (waiting >= 0)
+        options.value[waiting] = operands[used++];
     if (long_options[action].value == takes::optional_value && !options.value[action] &&
-        operand_count > 0)
+        operand_count > used)
         options.value[action] = operands[used++];
     if (operand_count > used)
         return usage_error("extra operand %s", quoted(operands[used]).text);

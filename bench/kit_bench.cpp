@@ -23,11 +23,11 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "platform/console.h"
-#include "platform/console_render.h"
-#include "platform/render_bytes.h"
-#include "platform/test_hooks.h"
-#include "winkit/text_window.h"
+#include <daycount/platform/console.h>
+#include <daycount/platform/console_render.h>
+#include "platform/posix/render_bytes.h"
+#include "platform/core/test_hooks.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -1,7 +1,8 @@
 # The window kit as an installed package: the public headers under
-# include/daycount/ (winkit/ and platform/, so that includes read the same
-# inside the project and out), the two static libraries, a CMake package
-# exporting daycount::winkit and daycount::platform, and daycount-winkit.pc.
+# include/daycount/ (winkit/ and platform/, so that includes read
+# <daycount/winkit/text_window.h> inside the project and out), the two
+# static libraries, a CMake package exporting daycount::winkit and
+# daycount::platform, and daycount-winkit.pc.
 #
 #   find_package(daycount REQUIRED)
 #   target_link_libraries(app PRIVATE daycount::winkit)
@@ -14,7 +15,7 @@ set(daycount_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/daycount)
 
 foreach(header IN LISTS daycount_public_headers)
   get_filename_component(header_dir ${header} DIRECTORY)
-  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/daycount/${header_dir}
+  install(FILES include/daycount/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/daycount/${header_dir}
           COMPONENT ${daycount_kit_component})
 endforeach()
 

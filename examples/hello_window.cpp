@@ -2,9 +2,9 @@
 // line of text, left on the screen when the program ends.  Build it against
 // the installed kit with CMake (find_package(daycount), daycount::winkit) or
 // with pkg-config (daycount-winkit).
-#include <winkit/text_window.h>
-#include <platform/console_render.h>
-#include <platform/system.h>
+#include <daycount/winkit/text_window.h>
+#include <daycount/platform/console_render.h>
+#include <daycount/platform/system.h>
 int main() {
     con_open(con_choose_renderer());
     text_window w{};

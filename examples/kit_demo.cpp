@@ -8,10 +8,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/console_render.h"
-#include "platform/cp437_text.h"
-#include "platform/system.h"
-#include "winkit/text_window.h"
+#include <daycount/platform/console_render.h>
+#include <daycount/platform/cp437_text.h>
+#include <daycount/platform/system.h>
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -35,11 +35,11 @@
 
 #include "app/day_state.h"
 #include "fuzz_support.h"
-#include "platform/console.h"
-#include "platform/system.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console.h>
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
 #include "winkit/test_hooks.h"
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

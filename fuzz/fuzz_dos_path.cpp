@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/dos_path.h"
-#include "platform/system.h"
+#include "platform/posix/dos_path.h"
+#include <daycount/platform/system.h>
 
 namespace {
 

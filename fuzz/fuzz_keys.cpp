@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/keys.h"
+#include "platform/posix/keys.h"
 
 namespace {
 

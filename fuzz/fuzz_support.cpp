@@ -1,5 +1,5 @@
 #include "fuzz_support.h"
-#include "platform/test_hooks.h"
+#include "platform/core/test_hooks.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console.h>
+#include "platform/core/test_hooks.h"
 
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* condition,
                             const std::string& detail);

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/system.h"
-#include "platform/test_hooks.h"
-#include "winkit/text_window.h"
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

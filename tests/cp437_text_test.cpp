@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/cp437_text.h"
+#include "platform/core/cp437.h"
+#include <daycount/platform/cp437_text.h>
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/day_state.h"
-#include "platform/system.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
 #include "support/run_binary.h"
 
 namespace {

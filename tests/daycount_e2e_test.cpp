@@ -78,13 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A refused date still shows the clock's own date.
         failure_case{{"02-30-96"}, "", 2, "Wednesday  12-25-1996",
-                     "invalid date '02-30-96' (expected MM-DD-YY or MM-DD-YYYY)"},
+                     "invalid date '02-30-96': no such day"},
+        failure_case{{"02-29-1997"}, "", 2, "Wednesday  12-25-1996",
+                     "invalid date '02-29-1997': no such day"},
         failure_case{{"12/25/95"}, "", 2, "Wednesday  12-25-1996",
                      "invalid date '12/25/95' (expected MM-DD-YY or MM-DD-YYYY)"},
         failure_case{{"12-25-199"}, "", 2, "Wednesday  12-25-1996",
                      "invalid date '12-25-199' (expected MM-DD-YY or MM-DD-YYYY)"},
         failure_case{{"1-1-2100"}, "", 2, "Wednesday  12-25-1996",
-                     "invalid date '1-1-2100' (expected MM-DD-YY or MM-DD-YYYY)"},
+                     "invalid date '1-1-2100': out of range (1980-2099)"},
+        // The window's argument keeps the DOS forms; the message points to
+        // the option that reads this one.
+        failure_case{{"1995-12-25"}, "", 2, "Wednesday  12-25-1996",
+                     "invalid date '1995-12-25' (expected MM-DD-YY or MM-DD-YYYY; YYYY-MM-DD is for --print)"},
+        failure_case{{"2100-01-01"}, "", 2, "Wednesday  12-25-1996",
+                     "invalid date '2100-01-01' (expected MM-DD-YY or MM-DD-YYYY; YYYY-MM-DD is for --print)"},
         // As the user wrote it, not upper-cased.
         failure_case{{"today"}, "", 2, "Wednesday  12-25-1996",
                      "invalid date 'today' (expected MM-DD-YY or MM-DD-YYYY)"},
@@ -107,7 +115,7 @@ TEST(DayCountProgram, MessageComesAfterTheFinalScreen)
                                  .env = {"GTPATH=/tmp"},
                                  .wrapper = {"sh", "-c", "exec \"$0\" \"$@\" 2>&1"}});
     EXPECT_EQ(r.status, 2);
-    const std::string message = "daycount: invalid date '02-30-96' (expected MM-DD-YY or MM-DD-YYYY)\n";
+    const std::string message = "daycount: invalid date '02-30-96': no such day\n";
     ASSERT_GT(r.out.size(), message.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - message.size()), message) << r.out;
     EXPECT_NE(r.out.find("Netmail Day"), std::string::npos);

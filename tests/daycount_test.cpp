@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "platform/test_hooks.h"
+#include "platform/core/test_hooks.h"
 #include "support/app_fixture.h"
 #include "support/run_binary.h"
 #include "support/screen_text.h"
@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       date_case{"02-29-97", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"13-01-96", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"12-25", "Wednesday  12-25-1996", "3646", 2},
+                      // YYYY-MM-DD is for the options for scripts only.
+                      date_case{"1995-12-25", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"E", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"E12", "Wednesday  12-25-1996", "3646", 2},
                       date_case{"/?x", "Wednesday  12-25-1996", "3646", 2}));

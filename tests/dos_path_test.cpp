@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_path.h"
-#include "platform/system.h"
+#include "platform/posix/dos_path.h"
+#include <daycount/platform/system.h>
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 

@@ -72,10 +72,10 @@ TEST_F(EchoBrowser, WindowAsHighAsTheTerminalWithTitleHeaderRowsAndStatus)
     ASSERT_TRUE(shows_first("E01/139"));
     std::vector<std::string> rows = screen();
     EXPECT_EQ(rows[0], "          ╔═══════════════ Echo ages, stalest first ═══════════════╗");
-    EXPECT_EQ(rows[1], "          ║ ECHO     DRIVE   DAY  DATE        AGE                  ║");
-    EXPECT_EQ(rows[2], "          ║ E01/139  C:     3568  1996-10-08   78                  ║");
-    EXPECT_EQ(rows[3], "          ║ E01/138  C:     3570  1996-10-10   76                  ║██");
-    EXPECT_EQ(rows[20], "          ║ E01/121  C:     3604  1996-11-13   42                  ║██");
+    EXPECT_EQ(rows[1], "          ║ ECHO     DRIVE    DAY  DATE           AGE              ║");
+    EXPECT_EQ(rows[2], "          ║ E01/139  C:      3568  1996-10-08      78              ║");
+    EXPECT_EQ(rows[3], "          ║ E01/138  C:      3570  1996-10-10      76              ║██");
+    EXPECT_EQ(rows[20], "          ║ E01/121  C:      3604  1996-11-13      42              ║██");
     EXPECT_EQ(rows[21], "          ║ 1-19 of 40   ↑↓ PgUp PgDn Home End   q quits           ║██");
     EXPECT_EQ(rows[22], "          ╚════════════════════════════════════════════════════════╝██");
     EXPECT_EQ(rows[23], "                 █████████████████████████████████████████████████████");

@@ -95,6 +95,21 @@ TEST_F(EchoOptions, AgeOfTheFileFoundOnEachDrive)
     }
 }
 
+TEST_F(EchoOptions, AgeTakesItsEchoAfterTheEndOfOptions)
+{
+    put('C', "F3600123.E01");
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--age", "--", "E01/123"}, {"--verbose", "--age", "--", "e01/123"}}) {
+        run_result r = run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << "\n" << r.err;
+        EXPECT_EQ(r.out.substr(0, 3), "46\n") << args[0];
+        EXPECT_EQ(r.err, "");
+    }
+    run_result r = run({"--age", "--"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "daycount: invalid echo '--' (expected the form Exx/nnn)\n");
+}
+
 TEST_F(EchoOptions, AgeNeedsNoGtpathAndDrawsNoScreen)
 {
     put('C', "F3600123.E01");
@@ -271,19 +286,28 @@ TEST_F(EchoOptions, VerbosePathIsQuotedOnlyWhereItMustBe)
     }
 }
 
+// The purge loop of a document: from its first line to "done".
+std::string purge_loop(std::string text)
+{
+    const size_t start = text.find("daycount --echoes --stale 30");
+    const size_t end = text.find("\ndone\n", start);
+    return start == std::string::npos || end == std::string::npos ? "" : text.substr(start, end + 5 - start);
+}
+
 // The README's purge loop, run as written over a name that holds a newline:
 // printed quoted, it is skipped with a message; never is another file (the
 // name's first line, "F") removed in its place.  The stale echo with a
-// plain name goes; the fresh one stays.
+// plain name goes; the fresh one stays.  The manual's loop is the same.
 TEST_F(EchoOptions, ReadmePurgeLoopSkipsANameItCannotTakeAndRemovesNoOtherFile)
 {
-    const std::string readme = read_file(std::string(TESTS_SOURCE_DIR) + "/../README.md");
-    const size_t start = readme.find("daycount --echoes --stale 30 |");
-    ASSERT_NE(start, std::string::npos) << "no purge loop in the README";
-    const size_t end = readme.find("\ndone\n", start);
-    ASSERT_NE(end, std::string::npos);
-    const std::string loop = readme.substr(start, end + 5 - start);
+    const std::string loop = purge_loop(read_file(std::string(TESTS_SOURCE_DIR) + "/../README.md"));
+    ASSERT_FALSE(loop.empty()) << "no purge loop in the README";
     EXPECT_EQ(loop.find("eval"), std::string::npos);
+    std::string manual = read_file(std::string(TESTS_SOURCE_DIR) + "/../docs/daycount.1");
+    for (const auto& [escape, text] : {std::pair<std::string, std::string>{"\\-", "-"}, {"\\(aq", "'"}})
+        for (size_t at; (at = manual.find(escape)) != std::string::npos;)
+            manual.replace(at, escape.size(), text);
+    EXPECT_EQ(purge_loop(manual), loop);
 
     put('C', "F\n600123.E01");  // stale, named with a newline
     put('C', "F");               // what the name's first line would name
@@ -337,6 +361,9 @@ TEST_F(EchoOptions, RefusedCommandLinesAreStatusTwo)
         {{"--echoes", "--stale=1e3"}, "invalid number of days '1e3' (expected a whole number, 0 or more)", false},
         {{"--echoes=all"}, "option '--echoes' doesn't allow an argument"},
         {{"--echoes", "-x"}, "extra operand '-x'"},
+        {{"--no-header"}, "option '--no-header' goes only with '--echoes'"},
+        {{"--age", "E01/123", "--no-header"}, "option '--no-header' goes only with '--echoes'"},
+        {{"--echoes", "--no-header=yes"}, "option '--no-header' doesn't allow an argument"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.args.back());
@@ -383,13 +410,79 @@ TEST_F(EchoTable, OneRowPerEchoStalestFirstThenByEcho)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "ECHO     DRIVE   DAY  DATE         AGE\n"
-              "E07/700  E:       36  1987-02-06  3610\n"
-              "E01/123  H:     3000  1995-03-20   646\n"
-              "E04/400  E:     3600  1996-11-09    46\n"
-              "E06/600  D:     3600  1996-11-09    46\n"
-              "E02/200  C:     3640  1996-12-19     6\n"
-              "E03/300  D:     3646  1996-12-25     0\n");
+              "ECHO     DRIVE    DAY  DATE           AGE\n"
+              "E07/700  E:        36  1987-02-06    3610\n"
+              "E01/123  H:      3000  1995-03-20     646\n"
+              "E04/400  E:      3600  1996-11-09      46\n"
+              "E06/600  D:      3600  1996-11-09      46\n"
+              "E02/200  C:      3640  1996-12-19       6\n"
+              "E03/300  D:      3646  1996-12-25       0\n");
+}
+
+// The columns stay where they are whatever the rows hold, so that `cut -c`
+// reads them; --no-header leaves out the header line and nothing else.
+TEST_F(EchoOptions, TableColumnsNeverMoveAndTheHeaderMayBeLeftOut)
+{
+    put('C', "F-999123.E01");  // day -999
+    put('C', "F0007124.E01");
+    put('C', "F9999125.E01");  // after today
+    const std::string rows =
+        "E01/123  C:      -999  1984-04-07    4645\n"
+        "E01/124  C:         7  1987-01-08    3639\n"
+        "E01/125  C:      9999  2014-05-18   -6353\n";
+    run_result r = run({"--echoes"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ECHO     DRIVE    DAY  DATE           AGE\n" + rows);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--echoes", "--no-header"}, {"--NO-HEADER", "--echoes"}}) {
+        r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, rows) << args[0];
+        EXPECT_EQ(r.err, "");
+    }
+    r = run({"--echoes", "--no-header", "--stale", "4000"});
+    EXPECT_EQ(r.out, "E01/123  C:      -999  1984-04-07    4645\n");
+}
+
+// Four day characters end at day 9999 (18 May 2014): from day 10000 on they
+// are the latest day not after today that ends in them, in the window,
+// --age and --echoes alike; before it every reading is as it always was.
+TEST_F(EchoOptions, FromDay10000FourDigitsAreTheLatestDayNotAfterToday)
+{
+    put('C', "F4600123.E01");
+    put('D', "F9999124.E01");
+    put('E', "F3600125.E01");
+    struct {
+        const char* clock;
+        const char* ages[3];  // of E01/123, E01/124, E01/125
+        const char* table;
+    } const cases[] = {
+        {"2026-12-25 12:00:00", {"3", "4604", "1003"},  // day 14603
+         "E01/124  D:      9999  2014-05-18    4604\n"
+         "E01/125  E:     13600  2024-03-27    1003\n"
+         "E01/123  C:     14600  2026-12-22       3\n"},
+        {"1996-12-25 12:00:00", {"-954", "-6353", "46"},  // day 3646
+         "E01/125  E:      3600  1996-11-09      46\n"
+         "E01/123  C:      4600  1999-08-06    -954\n"
+         "E01/124  D:      9999  2014-05-18   -6353\n"},
+    };
+    const char* echoes[3] = {"E01/123", "E01/124", "E01/125"};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.clock);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(echoes[i]);
+            run_result age = run({"--age", echoes[i]}, each.clock);
+            EXPECT_EQ(age.status, 0) << age.err;
+            EXPECT_EQ(age.out, std::string(each.ages[i]) + "\n");
+            run_result window = run({echoes[i]}, each.clock, "text", scratch);
+            EXPECT_EQ(window.status, 0) << window.err;
+            const std::string shown = std::string(" ") + each.ages[i] + " Days Old ";
+            EXPECT_NE(window.out.find(shown), std::string::npos) << window.out;
+        }
+        run_result table = run({"--echoes", "--no-header"}, each.clock);
+        EXPECT_EQ(table.status, 0) << table.err;
+        EXPECT_EQ(table.out, each.table);
+    }
 }
 
 TEST_F(EchoTable, EachRowIsWhatTheEchoAgeCheckShows)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -17,6 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int32_t today = 3646;  // 25 December 1996
 
 // Drives C, D and E and a fourth, H, holding the working directory.
 class EchoOverview : public ::testing::Test {
@@ -45,7 +48,7 @@ protected:
     static std::vector<row> all_rows()
     {
         echo_list list;
-        EXPECT_TRUE(echo_find_all(list));
+        EXPECT_TRUE(echo_find_all(today, list));
         std::vector<row> rows;
         for (size_t i = 0; i < list.count; ++i)
             rows.push_back(as_row(list.rows[i]));
@@ -85,7 +88,7 @@ TEST_F(EchoOverview, EachEchoGetsTheFileTheCheckFinds)
     for (const row& each : rows) {
         SCOPED_TRACE(std::get<0>(each));
         echo_file checked;
-        ASSERT_EQ(echo_find(std::get<0>(each).c_str(), checked, nullptr), echo_lookup::found);
+        ASSERT_EQ(echo_find(std::get<0>(each).c_str(), today, checked, nullptr), echo_lookup::found);
         EXPECT_EQ(as_row(checked), each);
     }
 }
@@ -108,6 +111,68 @@ TEST_F(EchoOverview, DriveOfTheCurrentDriveIsItsOwnLetter)
     put('C', "F3600123.E01");
     put('D', "F3000123.E01");
     EXPECT_EQ(all_rows(), (std::vector<row>{{"E01/123", 'C', 3600, "F3600123.E01"}}));
+}
+
+// Four characters end at day 9999: from day 10000 on, four digits are the
+// latest day not after today that ends in them.
+TEST(EchoFileDay, FourDigitsFromDay10000AreTheLatestDayNotAfterToday)
+{
+    struct {
+        const char* characters;
+        int32_t today;
+        int32_t day;  // INT32_MIN: not a control file
+    } const cases[] = {
+        // Before day 10000, as "%4ld" reads them, ahead of today included.
+        {"3600", 3646, 3600},
+        {"9999", 3646, 9999},
+        {"9999", 9999, 9999},
+        {"0000", 9999, 0},
+        // 25 December 2026, day 14603.
+        {"4600", 14603, 14600},
+        {"4603", 14603, 14603},
+        {"4604", 14603, 4604},    // ahead of today: about 10,000 days old
+        {"9999", 14603, 9999},
+        {"3600", 14603, 13600},
+        {"0000", 14603, 10000},
+        {"0042", 10000, 42},      // on day 10000 itself
+        {"0000", 10000, 10000},
+        {"0000", 41272, 40000},   // 31 December 2099
+        {"1272", 41272, 41272},
+        // Not four digits: read as ever.
+        {"12AB", 14603, 12},
+        {"-001", 14603, -1},
+        {" 042", 14603, 42},
+        {"123", 14603, 123},      // a name cut short
+        {"ABCD", 14603, INT32_MIN},
+        {"----", 14603, INT32_MIN},
+    };
+    for (const auto& each : cases) {
+        int32_t day = INT32_MIN;
+        bool control_file = echo_file_day(each.characters, each.today, day);
+        EXPECT_EQ(control_file, each.day != INT32_MIN) << each.characters << " on " << each.today;
+        if (control_file) {
+            EXPECT_EQ(day, each.day) << each.characters << " on " << each.today;
+        }
+    }
+}
+
+TEST_F(EchoOverview, RowsCarryTheFullDayFromDay10000)
+{
+    put('C', "F4600123.E01");
+    put('D', "F9999124.E01");
+    put('E', "F3600125.E01");
+    echo_list list;
+    ASSERT_TRUE(echo_find_all(14603, list));
+    std::vector<std::pair<std::string, int32_t>> days;
+    for (size_t i = 0; i < list.count; ++i)
+        days.emplace_back(list.rows[i].echo, list.rows[i].day);
+    echo_list_free(list);
+    std::sort(days.begin(), days.end());
+    EXPECT_EQ(days, (std::vector<std::pair<std::string, int32_t>>{
+                        {"E01/123", 14600}, {"E01/124", 9999}, {"E01/125", 13600}}));
+    echo_file found;
+    ASSERT_EQ(echo_find("E01/125", 14603, found, nullptr), echo_lookup::found);
+    EXPECT_EQ(found.day, 13600);
 }
 
 TEST_F(EchoOverview, DatesOfNetmailDays)

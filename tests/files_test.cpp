@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/system.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/console_render.h"
-#include "platform/keys.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console.h>
+#include <daycount/platform/console_render.h>
+#include "platform/posix/keys.h"
+#include "platform/core/test_hooks.h"
 
 namespace {
 

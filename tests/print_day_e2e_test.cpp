@@ -95,18 +95,63 @@ TEST(PrintDay, AGivenDateIsTheWindowsDay)
     }
 }
 
+TEST(PrintDay, AnIsoDateIsTheDayOfThatDate)
+{
+    struct date_case {
+        const char* date;
+        const char* day;
+    };
+    for (date_case c : {date_case{"1995-12-25", "3280"}, date_case{"1987-01-01", "0"},
+                        date_case{"1980-01-01", "-2557"}, date_case{"2000-02-29", "4807"},
+                        date_case{"2099-12-31", "41272"}}) {
+        run_result r = print_run({"--print", c.date}, {"TZ=UTC"}, "1996-12-25 12:00:00");
+        EXPECT_EQ(r.status, 0) << c.date << "\n" << r.err;
+        EXPECT_EQ(r.out, std::string(c.day) + "\n") << c.date;
+        EXPECT_EQ(r.err, "") << c.date;
+    }
+}
+
+// One message for each way a date is refused: text that is no date, a date
+// outside the years the clock takes, a well-formed date that does not exist.
 TEST(PrintDay, ARefusedDateIsAMessageAndStatusTwo)
 {
-    for (const char* date : {"02-30-96", "12/25/95", "12-25", "12-25-199", "12-25-19955",
-                             "12-31-1979", "1-1-2100", "-V", "a\tb"}) {
-        run_result r = print_run({"--print", date}, {"TZ=UTC"}, "1996-12-25 12:00:00");
-        EXPECT_EQ(r.status, 2) << date;
-        EXPECT_EQ(r.out, "") << date;
-        // Outside text quoted: the tab leaves the quotes as $'\t'.
-        std::string shown = std::string(date) == "a\tb" ? "'a'$'\\t''b'" : std::string(date);
-        if (shown == date)
-            shown = "'" + shown + "'";
-        EXPECT_EQ(r.err, "daycount: invalid date " + shown + " (expected MM-DD-YY or MM-DD-YYYY)\n");
+    const std::string not_a_date = " (expected MM-DD-YY, MM-DD-YYYY or YYYY-MM-DD)";
+    struct refusal {
+        const char* date;
+        std::string message;
+    };
+    for (const refusal& c : {
+             refusal{"12/25/95", "'12/25/95'" + not_a_date},
+             refusal{"12-25", "'12-25'" + not_a_date},
+             refusal{"12-25-199", "'12-25-199'" + not_a_date},
+             refusal{"12-25-19955", "'12-25-19955'" + not_a_date},
+             refusal{"-V", "'-V'" + not_a_date},
+             refusal{"a\tb", "'a'$'\\t''b'" + not_a_date},  // the tab quoted as $'\t'
+             // YYYY-MM-DD has exactly four, two and two digits, and no more.
+             refusal{"1995-1-5", "'1995-1-5'" + not_a_date},
+             refusal{"1995-12-25x", "'1995-12-25x'" + not_a_date},
+             refusal{"1995-12-25 Monday", "'1995-12-25 Monday'" + not_a_date},
+             refusal{"+995-12-25", "'+995-12-25'" + not_a_date},
+             refusal{"1-1-2100", "'1-1-2100': out of range (1980-2099)"},
+             refusal{"12-31-1979", "'12-31-1979': out of range (1980-2099)"},
+             refusal{"2100-01-01", "'2100-01-01': out of range (1980-2099)"},
+             refusal{"1979-12-31", "'1979-12-31': out of range (1980-2099)"},
+             refusal{"0000-01-01", "'0000-01-01': out of range (1980-2099)"},
+             refusal{"02-30-96", "'02-30-96': no such day"},
+             refusal{"02-29-1997", "'02-29-1997': no such day"},
+             refusal{"13-01-96", "'13-01-96': no such day"},
+             refusal{"95-12-25", "'95-12-25': no such day"},  // month 95: no YY-MM-DD
+             refusal{"00-10-96", "'00-10-96': no such day"},
+             refusal{"1996-02-30", "'1996-02-30': no such day"},
+             refusal{"2100-02-30", "'2100-02-30': out of range (1980-2099)"},
+             refusal{"1996-13-01", "'1996-13-01': no such day"},
+             refusal{"1996-04-31", "'1996-04-31': no such day"},
+             refusal{"1996-01-00", "'1996-01-00': no such day"},
+         }) {
+        run_result r = print_run({"--print", c.date}, {"TZ=UTC"}, "1996-12-25 12:00:00");
+        EXPECT_EQ(r.status, 2) << c.date;
+        EXPECT_EQ(r.out, "") << c.date;
+        EXPECT_EQ(r.err, "daycount: invalid date " + c.message + "\n");
     }
 }
 
@@ -200,6 +245,19 @@ TEST(DateOf, RoundTripOfPrint)
         int weekday = ((std::stoi(day) + 4) % 7 + 7) % 7;
         EXPECT_EQ(back.out, std::string(iso) + " " + names[weekday] + "\n") << date << " day " << day;
     }
+}
+
+// As a script writes it: --print reads the date --date-of wrote.
+TEST(DateOf, PrintReadsBackItsDateInAPipe)
+{
+    const std::string days = "-2557 -1 0 3280 3600 4807 14603 18644 41272";
+    run_result r = run_daycount(
+        {.wrapper = {"sh", "-c",
+                     "for day in " + days +
+                         "; do \"$0\" --print \"$(\"$0\" --date-of $day | cut -d' ' -f1)\" || exit; done"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "-2557\n-1\n0\n3280\n3600\n4807\n14603\n18644\n41272\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(PrintDay, AFailedWriteIsAMessageAndStatusOne)

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/quote.h"
+#include "platform/core/quote.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/console_render.h"
-#include "platform/cp437.h"
-#include "platform/render_bytes.h"
-#include "platform/seven_bit_glyphs.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console.h>
+#include <daycount/platform/console_render.h>
+#include "platform/core/cp437.h"
+#include "platform/posix/render_bytes.h"
+#include "platform/posix/seven_bit_glyphs.h"
+#include "platform/core/test_hooks.h"
 
 namespace {
 

@@ -150,6 +150,46 @@ TEST(ScanDateArgument, Table)
     }
 }
 
+TEST(ScanIsoDate, ExactlyFourTwoAndTwoDigitsAndNothingElse)
+{
+    struct iso_case {
+        const char* text;
+        bool date;
+        int year, month, day;
+    };
+    const iso_case cases[] = {
+        {"1995-12-25", true, 1995, 12, 25},
+        {"2099-12-31", true, 2099, 12, 31},
+        {"0000-00-00", true, 0, 0, 0},      // the form only: the clock judges the date
+        {"2100-02-30", true, 2100, 2, 30},
+        {"1995-1-5", false, 0, 0, 0},
+        {"1995-01-5", false, 0, 0, 0},
+        {"995-01-05", false, 0, 0, 0},
+        {"19950-01-05", false, 0, 0, 0},
+        {"1995-01-05x", false, 0, 0, 0},
+        {"1995-01-05 ", false, 0, 0, 0},
+        {" 1995-01-05", false, 0, 0, 0},
+        {"+995-01-05", false, 0, 0, 0},
+        {"1995-+1-05", false, 0, 0, 0},
+        {"1995/01/05", false, 0, 0, 0},
+        {"12-25-1995", false, 0, 0, 0},
+        {"1995-12-", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+    };
+    for (const auto& each : cases) {
+        int year = -1, month = -1, day = -1;
+        bool date = scan_iso_date(each.text, year, month, day);
+        EXPECT_EQ(date, each.date) << '"' << each.text << '"';
+        if (each.date) {
+            EXPECT_EQ(year, each.year) << each.text;
+            EXPECT_EQ(month, each.month) << each.text;
+            EXPECT_EQ(day, each.day) << each.text;
+        } else {
+            EXPECT_EQ(year, -1) << each.text;  // untouched
+        }
+    }
+}
+
 TEST(ScanNumber, Table)
 {
     struct number_case {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/system.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

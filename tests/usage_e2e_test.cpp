@@ -55,7 +55,8 @@ TEST_P(UsageHelp, PrintsUsageOnStandardOutputWithoutScreenOrGtpath)
     for (const char* mentioned :
          {"MM-DD-YY", "MM-DD-YYYY", "/I", "/SE[:NAME]", "Exx/nnn", "--print [DATE]",
           "--date-of DAY", "GTPATH", "TZ", "DAYCOUNT_DRIVE_", "DAYCOUNT_CONSOLE", "NO_COLOR",
-          "Exit status"})
+          "Exit status", "MM-DD-YYYY or YYYY-MM-DD (1980-2099)", "[--no-header]", "\n  --no-header ",
+          "\n  --  ", "unset: the host's zone"})
         EXPECT_NE(run.out.find(mentioned), std::string::npos) << "missing " << mentioned;
     for (const char* status_line : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  128+n "})
         EXPECT_NE(run.out.find(status_line), std::string::npos) << "no status" << status_line;
@@ -146,7 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
         usage_error_case{{"--bogus"}, "unrecognized option '--bogus'"},
         usage_error_case{{"--helpme"}, "unrecognized option '--helpme'"},
         usage_error_case{{"--version2", "12-25-95"}, "unrecognized option '--version2'"},
-        usage_error_case{{"--"}, "unrecognized option '--'"},
+        // "--" ends the options, so none comes before it.
+        usage_error_case{{"--"}, "missing option before '--'"},
+        usage_error_case{{"--", "--print"}, "missing option before '--'"},
+        usage_error_case{{"--", "12-25-95"}, "missing option before '--'"},
+        usage_error_case{{"--print", "--", "12-25-95", "x"}, "extra operand 'x'"},
+        usage_error_case{{"--echoes", "--", "--stale", "3"}, "extra operand '--stale'"},
         usage_error_case{{"--bogus=x"}, "unrecognized option '--bogus=x'"},
         // Outside text is quoted: no raw control byte reaches the terminal.
         usage_error_case{{"--\x1b[2J"}, "unrecognized option '--'$'\\033''[2J'"},
@@ -161,6 +167,38 @@ INSTANTIATE_TEST_SUITE_P(
         usage_error_case{{"--date-of", "5", "6"}, "extra operand '6'"},
         usage_error_case{{"--print", "--date-of", "5"},
                          "options '--print' and '--date-of' cannot be used together"}));
+
+// After "--" every argument is an operand, as getopt reads them; an option
+// that needs a value and meets "--" takes the first operand after it, or
+// "--" itself when none follows.
+TEST(UsageEndOfOptions, EveryArgumentAfterItIsAnOperand)
+{
+    struct end_case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    for (const end_case& c : {
+             end_case{{"--print", "--", "12-25-95"}, 0, "3280\n", ""},
+             end_case{{"--print", "--", "1995-12-25"}, 0, "3280\n", ""},
+             end_case{{"--print", "--"}, 0, "3646\n", ""},
+             end_case{{"--print=12-25-95", "--"}, 0, "3280\n", ""},
+             end_case{{"--date-of", "--", "3280"}, 0, "1995-12-25 Monday\n", ""},
+             end_case{{"--date-of", "--"}, 2, "", "daycount: invalid netmail day '--' (expected a whole number)\n"},
+             end_case{{"--print", "--", "--help"}, 2, "",
+                      "daycount: invalid date '--help' (expected MM-DD-YY, MM-DD-YYYY or YYYY-MM-DD)\n"},
+         }) {
+        std::string shown;
+        for (const auto& each : c.args)
+            shown += " " + each;
+        run_result r = run_daycount(
+            {.args = c.args, .env = {"TZ=UTC", "DAYCOUNT_CONSOLE=ansi"}, .fake_clock = "1996-12-25 12:00:00"});
+        EXPECT_EQ(r.status, c.status) << shown;
+        EXPECT_EQ(r.out, c.out) << shown;
+        EXPECT_EQ(r.err, c.err) << shown;
+    }
+}
 
 TEST(UsageHelp, WinsOverWhatFollowsIt)
 {

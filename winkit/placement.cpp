@@ -1,6 +1,6 @@
 // Window placement: a window keeps its size and picture and goes to a new
 // place on the screen, with or without putting back what it covered.
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -3,10 +3,10 @@
 // copy of the whole screen.
 #include <cstring>
 
-#include "platform/system.h"
+#include <daycount/platform/system.h>
 #include "winkit/frames.h"
 #include "winkit/test_hooks.h"
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // absolute screen position, and a line centred in the console window.
 #include <cstring>
 
-#include "platform/system.h"
+#include <daycount/platform/system.h>
 #include "winkit/text_rules.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The window record's lifecycle: composing a framed, shadowed window off
 // screen, showing it, hiding it and releasing its buffers.
-#include "platform/system.h"
-#include "winkit/text_window.h"
+#include <daycount/platform/system.h>
+#include <daycount/winkit/text_window.h>
 #include "winkit/frames.h"
 #include "winkit/window_geometry.h"
 

@@ -2,7 +2,7 @@
 // where a screen cell lies in its image.  Shared by every window operation.
 #pragma once
 
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 struct window_geometry {
     int first_column;  // F: first interior column

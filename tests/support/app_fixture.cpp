@@ -1,11 +1,11 @@
-#include "platform/test_hooks.h"
+#include "platform/core/test_hooks.h"
 #include "support/app_fixture.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "support/run_binary.h"
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 namespace {
 

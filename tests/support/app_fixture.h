@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/day_state.h"
-#include "platform/console.h"
-#include "platform/system.h"
+#include <daycount/platform/console.h>
+#include <daycount/platform/system.h>
 
 struct exit_called {
     int status;

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/system.h"
-#include "platform/test_hooks.h"
+#include <daycount/platform/console.h>
+#include <daycount/platform/system.h>
+#include "platform/core/test_hooks.h"
 #include "winkit/test_hooks.h"
-#include "winkit/text_window.h"
+#include <daycount/winkit/text_window.h>
 
 class kit_test : public ::testing::Test {
 protected:

@@ -1,9 +1,9 @@
-#include "platform/test_hooks.h"
+#include "platform/core/test_hooks.h"
 #include "support/screen_text.h"
 
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 std::string rows(int left, int top, int right, int bottom)
 {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include <daycount/platform/console.h>
 
 // Rows top..bottom, columns left..right (1-based, inclusive) as UTF-8 text of
 // CP437, one line per row joined by '\n' (no trailing newline).

@@ -1,0 +1,75 @@
+// The bytes each renderer sends, built from the console model without any
+// I/O: the tty renderer's diff of one flush against what the terminal shows,
+// and the final screens of the text and ansi renderers.  terminal.cpp writes
+// them to a file descriptor; tests compare them byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include <daycount/platform/console.h>
+#include "platform/core/test_hooks.h"
+
+// What the terminal shows, as far as the tty renderer knows.
+struct tty_view {
+    dc_cell shown[con_screen_height][con_screen_width];
+    // The top-left area whose cells `shown` holds; cells outside it are
+    // unknown and are drawn whatever they hold.
+    int known_rows = 0, known_columns = 0;
+    int row = 0, column = 0;  // the terminal's cursor, 1-based; 0: unknown
+    int rows = 0, columns = 0;  // the terminal's size at the last flush
+    int attribute = -1;       // the look the terminal draws in (see tty_reverse); -1: unknown
+    bool wrap_off = false;    // autowrap turned off by us
+    bool cursor_hidden = false;
+    bool block = false;       // DECSCUSR block set (else the terminal's own shape)
+    bool attribute_set = false;  // SGR ever sent: the end must reset it
+    bool line_set = false;    // the VT100 line-drawing set is in use (only inside a flush)
+};
+
+// A look is a PC attribute, plus this bit for reverse video (the solid
+// blocks of the 7-bit rule, platform/seven_bit_glyphs.h).
+inline constexpr int tty_reverse = 0x100;
+
+struct tty_flush {
+    int rows = con_screen_height, columns = con_screen_width;  // terminal size
+    bool colour = true;   // false under NO_COLOR: no SGR at all
+    bool clear = false;   // the whole screen was cleared since the last flush
+    bool bell = false;    // a tone was struck since the last flush
+    bool final = false;   // the last flush: the cursor is placed even when hidden
+    bool seven_bit = false;  // the locale is not UTF-8: the 7-bit rule's cells
+};
+
+// The most bytes one tty flush can take: per cell at most a cursor move
+// (8), an SGR (14), a switch of character set (3) and a glyph (3), plus the
+// modes before and after.
+inline constexpr size_t tty_flush_capacity = con_screen_width * con_screen_height * 28 + 256;
+
+// Appends to out (room for tty_flush_capacity bytes) what brings the
+// terminal from `view` to `model` and updates `view`; returns the count.
+size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush& flush, char* out);
+
+// The SGR sequence that selects a look, as the tty and ansi renderers send
+// it; returns its length (at most 14).  Attribute 0x07 is the terminal's
+// default colours (a bare reset), so the screen outside windows follows the
+// user's own theme; every other attribute is reset and then given both
+// colours; tty_reverse adds reverse video.
+size_t sgr_for(int look, char* out);
+
+// The lowest row the terminal shows something on (a glyph, or a background
+// other than the default one when drawing in colour), as far as view knows;
+// 0 when it shows nothing there, -1 when it knows no row.
+int tty_lowest_drawn_row(const tty_view& view, bool colour);
+
+// Whether the locale's character set is UTF-8: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty decides, by the codeset after
+// its dot ("en_US.UTF-8", "C.utf8"); none set is the C locale, ASCII.
+bool tty_locale_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+// The final screen as UTF-8 text: trailing blanks of each row and trailing
+// blank rows dropped, each row ending in a newline.  The bytes stay valid
+// until the next final screen is built.
+std::string_view render_text(const dc_console_state& model);
+
+// The final screen with SGR colours, one line per row, each line ending in
+// the default colours; trailing default blanks and blank rows dropped.
+std::string_view render_ansi(const dc_console_state& model);

@@ -1,0 +1,376 @@
+// The renderers' I/O: choosing one, the live screen (the tty renderer's, or
+// on /dev/tty while a text or ansi renderer reads keys from the terminal),
+// one write per flush, the text and ansi final screens, and what
+// undoes the modes.  Every mode turned on pushes its undo; the end of the
+// run undoes them from here in reverse order, and the session's signal
+// handlers (terminal_session.cpp) write the same undo, prepared after each
+// flush.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include <daycount/platform/console_render.h>
+#include "platform/posix/render_bytes.h"
+#include "platform/posix/terminal_modes.h"
+#include "platform/core/test_hooks.h"
+
+namespace {
+
+dc_render_mode mode = dc_render_mode::none;
+bool active = false;
+int out_fd = 1;
+
+// The live screen: drawn on draw_fd, a terminal.
+bool live = false;
+bool live_tried = false;  // a final-screen renderer looked for /dev/tty once
+int draw_fd = -1;
+int tty_fd = -1;          // /dev/tty, opened for the live screen of a final-screen renderer
+bool colour = true;
+bool seven_bit = false;
+bool clear_pending = false;
+bool bell_pending = false;
+tty_view view;
+char flush_bytes[tty_flush_capacity + 32];
+
+// The alternate screen: asked for, and shown.  main_view is what the main
+// screen showed when the alternate one came up.
+bool alternate_wanted = false;
+bool alternate_shown = false;
+tty_view main_view;
+
+// ---- undo ------------------------------------------------------------------
+
+enum undo : uint8_t { undo_attribute, undo_wrap, undo_cursor, undo_shape, undo_alternate, undo_kinds };
+constexpr std::string_view undo_bytes[undo_kinds] = {"\x1b[m", "\x1b[?7h", "\x1b[?25h", "\x1b[0 q",
+                                                     "\x1b[?1049l"};
+undo undo_stack[undo_kinds];
+int undo_count = 0;
+
+struct byte_writer {
+    char* start;
+    char* p;
+    void put(std::string_view bytes)
+    {
+        std::memcpy(p, bytes.data(), bytes.size());
+        p += bytes.size();
+    }
+    void number(int n) { p = std::to_chars(p, p + 12, n).ptr; }
+    size_t length() const { return static_cast<size_t>(p - start); }
+};
+
+void push_undo(undo kind)
+{
+    for (int i = 0; i < undo_count; ++i)
+        if (undo_stack[i] == kind)
+            return;
+    undo_stack[undo_count++] = kind;
+}
+
+bool still_on(undo kind)
+{
+    switch (kind) {
+    case undo_attribute: return view.attribute != 0x07;
+    case undo_wrap: return view.wrap_off;
+    case undo_cursor: return view.cursor_hidden;
+    case undo_shape: return view.block;
+    case undo_alternate: return alternate_shown;
+    default: return false;
+    }
+}
+
+// The modes still on at the end of the run, undone last pushed first.
+size_t append_restore(char* out)
+{
+    byte_writer w{out, out};
+    for (int i = undo_count; i-- > 0;)
+        if (still_on(undo_stack[i]))
+            w.put(undo_bytes[undo_stack[i]]);
+    return w.length();
+}
+
+// What an ending signal or a stop writes: CAN first, which ends any escape
+// sequence that the interrupted write left half sent; ASCII again; every
+// mode pushed, undone (the handler cannot know how far the write got, and
+// each undo is harmless twice), but the alternate screen, left only while
+// shown; then the cursor to column 1 of the row below the lowest one drawn,
+// so that what the shell prints next lands under the windows.
+void prepare_signal_restore()
+{
+    char bytes[128];
+    byte_writer w{bytes, bytes};
+    w.put("\x18");
+    if (seven_bit)
+        w.put("\x1b(B");
+    for (int i = undo_count; i-- > 0;)
+        if (undo_stack[i] != undo_alternate || alternate_shown)
+            w.put(undo_bytes[undo_stack[i]]);
+    int lowest = alternate_shown ? -1 : tty_lowest_drawn_row(view, colour);
+    if (lowest >= 0) {
+        int rows = view.rows > 0 ? view.rows : con_screen_height;
+        w.put("\x1b[");
+        if (lowest < rows) {
+            w.number(lowest + 1);
+            w.put("H");
+        } else {
+            w.number(rows);
+            w.put("H\n");  // the lowest row is the terminal's last: a new one
+        }
+    }
+    term_set_restore(draw_fd, bytes, w.length());
+}
+
+// 0, or the errno value of the failure.
+int write_all(int fd, const char* bytes, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd wait{fd, POLLOUT, 0};
+            poll(&wait, 1, -1);
+        } else {
+            return n < 0 ? errno : EIO;
+        }
+    }
+    return 0;
+}
+
+// ---- the live screen ---------------------------------------------------------
+
+void start_live(int fd)
+{
+    live = true;
+    draw_fd = fd;
+    view = tty_view{};
+    const char* no_colour = std::getenv("NO_COLOR");
+    colour = !(no_colour && *no_colour);
+    seven_bit = !tty_locale_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    term_session_begin();
+}
+
+// Switches between the main and the alternate screen; the bytes go first in
+// the flush.
+size_t switch_screen(char* out, tty_flush& flush)
+{
+    byte_writer w{out, out};
+    if (alternate_wanted) {
+        main_view = view;
+        w.put("\x1b[?1049h");
+        flush.clear = true;  // the alternate screen starts blank
+        push_undo(undo_alternate);
+        alternate_shown = true;
+    } else {
+        // The main screen shows what it showed, the cursor and colours back
+        // where they were; the modes are the terminal's, not the screen's.
+        w.put("\x1b[?1049l");
+        tty_view modes = view;
+        view = main_view;
+        view.wrap_off = modes.wrap_off;
+        view.cursor_hidden = modes.cursor_hidden;
+        view.block = modes.block;
+        view.attribute_set = view.attribute_set || modes.attribute_set;
+        alternate_shown = false;
+    }
+    return w.length();
+}
+
+void flush_tty(bool final)
+{
+    if (!term_foreground(draw_fd)) {
+        // In the background: nothing reaches the terminal.  Back in the
+        // foreground the whole screen is drawn again.
+        bell_pending = false;
+        return;
+    }
+    if (term_take_events() != 0) {
+        // Resized, or back from a stop: what the terminal shows is unknown,
+        // the modes too.  Clear it and draw everything.
+        view = tty_view{};
+        main_view = tty_view{};
+        alternate_shown = false;
+        clear_pending = true;
+    }
+    tty_flush flush;
+    winsize size{};
+    if (ioctl(draw_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        flush.rows = size.ws_row;
+        flush.columns = size.ws_col;
+    }
+    flush.colour = colour;
+    flush.bell = bell_pending;
+    flush.final = final;
+    flush.seven_bit = seven_bit;
+    size_t length = 0;
+    if (alternate_wanted != alternate_shown)
+        length = switch_screen(flush_bytes, flush);
+    flush.clear = flush.clear || clear_pending;
+    length += tty_render(view, dc_console, flush, flush_bytes + length);
+    clear_pending = false;
+    bell_pending = false;
+    // The undo is in place before the mode reaches the terminal.
+    if (view.wrap_off)
+        push_undo(undo_wrap);
+    if (view.attribute_set)
+        push_undo(undo_attribute);
+    if (view.cursor_hidden)
+        push_undo(undo_cursor);
+    if (view.block)
+        push_undo(undo_shape);
+    prepare_signal_restore();
+    if (final)
+        length += append_restore(flush_bytes + length);
+    write_all(draw_fd, flush_bytes, length);  // a terminal gone: nothing more to show
+}
+
+bool named(const char* value, std::string_view name) { return value == name; }
+
+}  // namespace
+
+dc_render_mode con_choose_renderer()
+{
+    if (const char* asked = std::getenv("DAYCOUNT_CONSOLE")) {
+        if (named(asked, "tty"))
+            return dc_render_mode::tty;
+        if (named(asked, "text"))
+            return dc_render_mode::text;
+        if (named(asked, "ansi"))
+            return dc_render_mode::ansi;
+        if (named(asked, "none"))
+            return dc_render_mode::none;
+    }
+    const char* term = std::getenv("TERM");
+    if (isatty(1) && !(term && named(term, "dumb")))
+        return dc_render_mode::tty;
+    return dc_render_mode::text;
+}
+
+void con_open(dc_render_mode m) { con_open_on(m, 1); }
+
+void con_open_on(dc_render_mode m, int fd)
+{
+    if (active)
+        con_close();
+    mode = m;
+    out_fd = fd;
+    active = true;
+    live = false;
+    live_tried = false;
+    bell_pending = false;
+    undo_count = 0;
+    alternate_wanted = false;
+    alternate_shown = false;
+    if (mode == dc_render_mode::tty)
+        start_live(fd);
+}
+
+void con_flush()
+{
+    if (active && live)
+        flush_tty(false);
+}
+
+int con_close()
+{
+    if (!active) {
+        term_session_end();  // keys were read without a renderer
+        return 0;
+    }
+    active = false;
+    if (live)
+        flush_tty(true);
+    // The input mode last, then no handler is left: a closed pipe met by the
+    // final screen below ends the run by SIGPIPE, as the convention is.
+    term_session_end();
+    live = false;
+    if (tty_fd >= 0) {
+        close(tty_fd);
+        tty_fd = -1;
+    }
+    int error = 0;
+    if (mode == dc_render_mode::text) {
+        std::string_view bytes = render_text(dc_console);
+        error = write_all(out_fd, bytes.data(), bytes.size());
+    } else if (mode == dc_render_mode::ansi) {
+        std::string_view bytes = render_ansi(dc_console);
+        error = write_all(out_fd, bytes.data(), bytes.size());
+    }
+    undo_count = 0;
+    clear_pending = false;
+    return error;
+}
+
+void con_screen_cleared() { clear_pending = true; }
+
+void con_ring_bell()
+{
+    if (active && live) {
+        bell_pending = true;
+        term_sound_made();
+    }
+}
+
+bool con_delays_wait() { return active && live; }
+
+bool con_seven_bit() { return active && live && seven_bit; }
+
+void con_alternate_screen(bool on) { alternate_wanted = on; }
+
+bool con_terminal_size(int& rows, int& columns)
+{
+    winsize size{};
+    if (!active || !live || ioctl(draw_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
+}
+
+void term_sound_made()
+{
+    if (!active || !live)
+        return;
+    // The keys are typed where standard input reads them, else on the
+    // terminal drawn on.  From the background the modes are not ours.
+    int keyboard = isatty(0) ? 0 : draw_fd;
+    int eof_byte;
+    if (term_foreground(keyboard))
+        term_input_begin(keyboard, eof_byte);
+}
+
+void term_keyboard_awaited()
+{
+    bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
+    if (!active || live || live_tried || !final_screen_only)
+        return;
+    live_tried = true;
+    const char* term = std::getenv("TERM");
+    if (isatty(out_fd) || (term && named(term, "dumb")))
+        return;  // the text was asked for on a terminal, or it cannot draw
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;  // no controlling terminal: the keys come, the screen does not
+    if (fd <= 2) {
+        // A closed standard descriptor took it: keep that one closed, so
+        // that the final screen meets it as the user left it.
+        int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        close(fd);
+        if (high < 0)
+            return;
+        fd = high;
+    }
+    tty_fd = fd;
+    start_live(fd);
+    clear_pending = true;  // what the terminal shows is not ours
+    flush_tty(false);
+}
