@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -204,8 +204,8 @@ void temporary_prefix(const char* name, char (&prefix)[temporary_stem + 3])
 }
 
 // A new name for a temporary of the file: the prefix and random_length
-// letters and digits from getrandom, so that nobody can name it ahead.  0,
-// else an errno value.
+// letters and digits from getrandom(2), so that nobody can name it ahead.
+// 0, else an errno value.
 int temporary_name(const char* name, char (&temporary)[NAME_MAX + 1])
 {
     char prefix[temporary_stem + 3];
@@ -214,7 +214,9 @@ int temporary_name(const char* name, char (&temporary)[NAME_MAX + 1])
     size_t made = 0;
     while (made < random_length) {
         unsigned char bytes[32];
-        ssize_t got = getrandom(bytes, sizeof bytes, 0);
+        // The system call itself: glibc's wrapper would make every run of
+        // the program ask the loader for a newer C library version.
+        ssize_t got = syscall(SYS_getrandom, bytes, sizeof bytes, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
