@@ -27,7 +27,6 @@
 #include <string_view>
 
 #include <daycount/platform/path_buffer.h>
-#include <daycount/platform/system.h>
 
 // The host directory of a drive letter (either case), without a trailing
 // slash and with symbolic links resolved when it exists; empty when the

@@ -325,8 +325,11 @@ void start_catching(dc_text_file& file)
     }
 }
 
-// The temporary stands under file.temporary, or no longer does; called with
-// the ending signals held, so that no signal finds the one without the other.
+// The temporary stands under file.temporary, or no longer does.  The
+// handler goes by the flag alone: set once the entry is made, cleared once
+// it is renamed or removed, and the name written only while it is clear.
+// Where an ending signal could come between the entry and the flag, the
+// signals are held.
 void temporary_appeared(dc_text_file& file) { file.temporary_named = 1; }
 void temporary_gone(dc_text_file& file)
 {
