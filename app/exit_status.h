@@ -12,4 +12,5 @@ enum exit_status : int {
                                 // standard output
     exit_nothing_found = 4,     // --age, --echoes: no echo control file (or
                                 // none stale)
+    exit_out_of_memory = exit_failed,  // wins over every other failure
 };
