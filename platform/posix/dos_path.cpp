@@ -1,5 +1,5 @@
-// The DOS path layer (drive map, current drive, case-insensitive lookup,
-// resolution to host paths) and path splitting.
+// The DOS path layer on Linux: the drive map, the current drive, the
+// case-insensitive lookup and the resolution to host paths.
 #include "platform/core/dos_path.h"
 
 #include <dirent.h>
@@ -313,30 +313,4 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
 dc_path_buffer sys_host_path(const char* path)
 {
     return path ? dos_resolve(path, dos_lookup::create).host : dc_path_buffer();
-}
-
-void sys_split_path(const char* path, dc_path_parts& parts)
-{
-    parts = {};
-    if (!path)
-        return;
-    std::string_view rest = path;
-    if (has_drive(rest)) {
-        parts.drive = {rest.data(), 2};
-        rest.remove_prefix(2);
-    }
-    size_t last_separator = rest.find_last_of("\\/");
-    std::string_view file = rest;
-    if (last_separator != std::string_view::npos) {
-        parts.directory = {rest.data(), last_separator + 1};
-        file.remove_prefix(last_separator + 1);
-    }
-    if (file == "." || file == "..") {
-        parts.directory = rest;  // the directory runs on into it
-        return;
-    }
-    size_t dot = file.rfind('.');
-    parts.name = {file.data(), dot == std::string_view::npos ? file.size() : dot};
-    if (dot != std::string_view::npos)
-        parts.extension = {file.data() + dot, file.size() - dot};
 }

@@ -605,19 +605,6 @@ bool split_host_path(const dc_path_buffer& path, dc_path_buffer& directory, char
 
 }  // namespace
 
-const char* file_error_text(int error)
-{
-    switch (error) {
-    case dc_error_not_regular: return "Not a regular file";
-    case dc_error_foreign_link: return "Symbolic link not owned by you or by root";
-    case dc_error_ambiguous_name: return "Several names differ from it only in case";
-    // The program words these itself; the nearest system texts stand in.
-    case dc_error_other_names: return std::strerror(EMLINK);
-    case dc_error_no_working_directory: return std::strerror(ENOENT);
-    default: return std::strerror(error);
-    }
-}
-
 void file_set_unnamed_temporaries(bool allowed) { unnamed_allowed = allowed; }
 
 void file_set_point_hook(dc_file_point_hook hook) { point_hook = hook; }

@@ -46,11 +46,12 @@ public:
         text_[length_] = '\0';
         return *this;
     }
-    // `name` as the next component: a '/' first unless the text ends in one.
+    // `name` as the next component: the host's separator (dc_path_separator)
+    // first unless the text ends in one.
     dc_path_buffer& join(std::string_view name)
     {
-        if (back() != '/')
-            append("/");
+        if (back() != dc_path_separator)
+            append({&dc_path_separator, 1});
         return append(name);
     }
     // Keeps the first `length` bytes (at most size()).

@@ -42,6 +42,7 @@ constexpr error_text texts[] = {
     {ENOSPC, "No space left on device"},
     {ESPIPE, "Illegal seek"},
     {EROFS, "Read-only file system"},
+    {EMLINK, "Too many links"},
     {EPIPE, "Broken pipe"},
     {EDOM, "Numerical argument out of domain"},
     {ERANGE, "Numerical result out of range"},

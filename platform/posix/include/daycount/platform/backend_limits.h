@@ -1,5 +1,6 @@
 // The Linux back end's sizes: the most a path and a file name may take on
-// the host, each with its terminating NUL.
+// the host, each with its terminating NUL; and what separates a host path's
+// components.
 #pragma once
 
 #include <climits>
@@ -7,3 +8,4 @@
 
 inline constexpr size_t dc_path_size = PATH_MAX;
 inline constexpr size_t dc_name_size = NAME_MAX + 1;
+inline constexpr char dc_path_separator = '/';
