@@ -65,7 +65,9 @@ class Job:
     names the job's files); `program` is a DOS path; `tail` its command
     line; `date` (YYYY-MM-DD) and `time` (HH:MM:SS) the DOS clock's setting
     before it runs; `keys` its key script (key_words); `stdin` bytes for its
-    standard input; `stdout` whether its standard output goes to a file."""
+    standard input; `stdout` whether its standard output goes to a file;
+    `env` the environment variables set for it alone (SET before its run,
+    cleared after)."""
     name: str
     program: str
     tail: str = ""
@@ -74,6 +76,7 @@ class Job:
     keys: str = ""
     stdin: bytes = None
     stdout: bool = False
+    env: dict = dataclasses.field(default_factory=dict)
 
 
 @dataclasses.dataclass
@@ -144,7 +147,9 @@ def run_session(jobs, work, drives, runner, batch_lines=(), timeout=120):
         if job.stdout:
             fields.append("stdout=%s.OUT" % job.name)
         _write_text(os.path.join(work, job.name + ".JOB"), fields)
+        batch.extend("SET %s=%s" % item for item in job.env.items())
         batch.append("%s %s" % (runner, job.name))
+        batch.extend("SET %s=" % name for name in job.env)
     batch.extend(batch_lines)
     _write_text(os.path.join(work, "RUN.BAT"), batch)
 

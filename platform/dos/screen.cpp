@@ -1,0 +1,306 @@
+// The renderers on DOS.  The live screen is the PC's own: each flush copies
+// the console model, cell by cell as the model holds them (character,
+// attribute: the layout of text video memory), to B800:0000 and puts the
+// cursor where the model has it (int 10h), so no byte is translated.  The
+// text renderer writes the final screen to standard output as CP437 text,
+// the ansi renderer as ANSI.SYS reads it.  DOS has no alternate screen: the
+// one asked for is the screen as it was, saved when it comes up and put
+// back, with the cursor, when it is left or the run ends.
+#include "platform/dos/screen.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/console_state.h"
+#include "platform/dos/dos_calls.h"
+#include "platform/dos/pc.h"
+
+namespace {
+
+constexpr uint16_t video_segment = 0xB800;
+constexpr size_t screen_bytes = sizeof dc_console.screen;
+static_assert(screen_bytes == con_screen_width * con_screen_height * 2);
+
+// The cursor's scan lines in mode 3 (int 10h 01h, which a VGA BIOS scales
+// to its own cell): a line at the bottom, the whole cell, or none.
+constexpr uint16_t cursor_lines_normal = 0x0607;
+constexpr uint16_t cursor_lines_block = 0x0007;
+constexpr uint16_t cursor_lines_hidden = 0x2000;
+
+dc_render_mode mode = dc_render_mode::none;
+bool active = false;
+bool live = false;  // drawn in video memory
+
+// The screen from before the alternate one: what video memory and the
+// cursor showed, and the model that had been drawn there.
+struct saved_screen {
+    uint8_t video[screen_bytes];
+    dc_cell model[con_screen_height][con_screen_width];
+    uint16_t cursor_position, cursor_lines;
+};
+bool alternate_wanted = false;
+bool alternate_up = false;
+saved_screen* alternate = nullptr;  // the screen from before, when there was room for it
+
+void set_cursor(uint16_t position, uint16_t lines)
+{
+    pc_regs r;
+    r.ax = 0x0200;
+    r.dx = position;
+    pc_video(r);
+    r = pc_regs{};
+    r.ax = 0x0100;
+    r.cx = lines;
+    pc_video(r);
+}
+
+// int 10h 03h: the cursor's row and column (DX) and its lines (CX).
+void get_cursor(uint16_t& position, uint16_t& lines)
+{
+    pc_regs r;
+    r.ax = 0x0300;
+    pc_video(r);
+    position = r.dx;
+    lines = r.cx;
+}
+
+uint16_t model_cursor_position()
+{
+    const dc_console_state& c = dc_console;
+    int row = c.win_top + c.cur_y - 2;
+    int column = c.win_left + c.cur_x - 2;
+    return static_cast<uint16_t>(row << 8 | column);
+}
+
+uint16_t model_cursor_lines(bool final)
+{
+    switch (dc_console.shape) {
+    case dc_cursor_shape::block: return cursor_lines_block;
+    case dc_cursor_shape::hidden: return final ? cursor_lines_normal : cursor_lines_hidden;  // never left hidden
+    default: return cursor_lines_normal;
+    }
+}
+
+void bring_up_alternate()
+{
+    alternate_up = true;
+    alternate = static_cast<saved_screen*>(std::malloc(sizeof(saved_screen)));
+    if (!alternate)
+        return;  // no room to keep it: the screen is simply drawn over
+    pc_far_copy_in(alternate->video, video_segment, 0, screen_bytes);
+    std::memcpy(alternate->model, dc_console.screen, sizeof alternate->model);
+    get_cursor(alternate->cursor_position, alternate->cursor_lines);
+}
+
+// Video memory and the cursor as they were before the alternate screen;
+// false when there was no room to keep them.  `drawn` becomes the model as
+// it was drawn then, so that a flush draws over it only the cells that
+// have changed since.
+bool put_back_alternate(const dc_cell (*&drawn)[con_screen_width])
+{
+    alternate_up = false;
+    if (!alternate)
+        return false;
+    pc_far_copy_out(video_segment, 0, alternate->video, screen_bytes);
+    set_cursor(alternate->cursor_position, alternate->cursor_lines);
+    drawn = alternate->model;
+    return true;
+}
+
+void forget_alternate()
+{
+    std::free(alternate);
+    alternate = nullptr;
+}
+
+void draw_cells(const dc_cell (*drawn)[con_screen_width])
+{
+    if (!drawn) {
+        pc_far_copy_out(video_segment, 0, dc_console.screen, screen_bytes);
+        return;
+    }
+    for (int r = 0; r < con_screen_height; ++r)
+        for (int c = 0; c < con_screen_width; ++c)
+            if (!(dc_console.screen[r][c] == drawn[r][c]))
+                pc_far_copy_out(video_segment, static_cast<uint16_t>((r * con_screen_width + c) * 2),
+                                &dc_console.screen[r][c], 2);
+}
+
+void draw(bool final)
+{
+    const dc_cell (*drawn)[con_screen_width] = nullptr;  // every cell
+    if (alternate_wanted && !alternate_up) {
+        bring_up_alternate();
+    } else if (alternate_up && (final || !alternate_wanted)) {
+        // Left, or the end of the run leaves it: what was there before
+        // shows again, the cursor where it was.
+        if (put_back_alternate(drawn) && final) {
+            forget_alternate();
+            return;
+        }
+    }
+    draw_cells(drawn);
+    if (!alternate_up)
+        forget_alternate();
+    set_cursor(model_cursor_position(), model_cursor_lines(final));
+}
+
+bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
+
+// Where a row's text ends for the final screens: after its last cell that
+// is not a blank (the ansi form: nor a blank in colours other than the
+// default's).
+int text_end(const dc_cell* row, bool colours_count)
+{
+    int end = con_screen_width;
+    while (end > 0 && is_blank(row[end - 1].ch) &&
+           (!colours_count || (row[end - 1].attr & 0x7F) == 0x07))
+        --end;
+    return end;
+}
+
+// ANSI.SYS's colour numbers run in the other bit order: PC 1 (blue) is 4.
+int ansi_colour(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+void put_sgr(int attribute)
+{
+    if ((attribute & 0x7F) == 0x07 && !(attribute & 0x80)) {
+        std::fputs("\x1b[m", stdout);
+        return;
+    }
+    std::printf("\x1b[0%s;%d;%d%sm", attribute & 0x08 ? ";1" : "", 30 + ansi_colour(attribute & 7),
+                40 + ansi_colour((attribute >> 4) & 7), attribute & 0x80 ? ";5" : "");
+}
+
+// The final screen on standard output: each row up to its text's end, a
+// line each, the blank rows after the last one dropped.  0 or the errno
+// value of the failed write.
+int write_final_screen(bool ansi)
+{
+    int rows = con_screen_height;
+    while (rows > 0 && text_end(dc_console.screen[rows - 1], ansi) == 0)
+        --rows;
+    for (int r = 0; r < rows; ++r) {
+        const dc_cell* row = dc_console.screen[r];
+        int end = text_end(row, ansi);
+        int attribute = 0x07;
+        for (int c = 0; c < end; ++c) {
+            if (ansi && row[c].attr != attribute)
+                put_sgr(attribute = row[c].attr);
+            std::fputc(is_blank(row[c].ch) ? ' ' : row[c].ch, stdout);
+        }
+        if (ansi && attribute != 0x07)
+            std::fputs("\x1b[m", stdout);
+        std::fputc('\n', stdout);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return errno ? errno : EIO;
+    return 0;
+}
+
+bool named(const char* value, const char* name) { return value && std::strcmp(value, name) == 0; }
+
+}  // namespace
+
+dc_render_mode con_choose_renderer()
+{
+    const char* asked = std::getenv("DAYCOUNT_CONSOLE");
+    if (named(asked, "tty"))
+        return dc_render_mode::tty;
+    if (named(asked, "text"))
+        return dc_render_mode::text;
+    if (named(asked, "ansi"))
+        return dc_render_mode::ansi;
+    if (named(asked, "none"))
+        return dc_render_mode::none;
+    return dos_is_console_output(dos_stdout) ? dc_render_mode::tty : dc_render_mode::text;
+}
+
+void con_open(dc_render_mode m) { con_open_on(m, dos_stdout); }
+
+// DOS has one screen, and standard output is the one place for a final
+// screen: the descriptor is not needed.
+void con_open_on(dc_render_mode m, int)
+{
+    if (active)
+        con_close();
+    mode = m;
+    active = true;
+    live = mode == dc_render_mode::tty;
+    alternate_wanted = false;
+}
+
+void con_flush()
+{
+    if (active && live)
+        draw(false);
+}
+
+int con_close()
+{
+    if (!active)
+        return 0;
+    active = false;
+    if (live)
+        draw(true);
+    live = false;
+    if (mode == dc_render_mode::text || mode == dc_render_mode::ansi)
+        return write_final_screen(mode == dc_render_mode::ansi);
+    return 0;
+}
+
+void con_screen_cleared() {}
+
+void con_ring_bell()
+{
+    if (!active || !live)
+        return;
+    pc_regs r;
+    r.ax = 0x0E07;  // the BIOS beeps for a BEL written to the screen
+    pc_video(r);
+}
+
+bool con_delays_wait() { return active && live; }
+
+bool con_seven_bit() { return false; }
+
+void con_alternate_screen(bool on) { alternate_wanted = on; }
+
+bool con_terminal_size(int& rows, int& columns)
+{
+    if (!active || !live)
+        return false;
+    rows = con_screen_height;
+    columns = con_screen_width;
+    return true;
+}
+
+void con_keyboard_awaited()
+{
+    if (active && (mode == dc_render_mode::text || mode == dc_render_mode::ansi))
+        live = true;
+}
+
+void con_interrupted()
+{
+    if (active && live)
+        draw(false);
+    int lowest = 0;  // 1-based; 0: nothing drawn
+    for (int r = con_screen_height; r >= 1 && lowest == 0; --r)
+        for (const dc_cell& cell : dc_console.screen[r - 1])
+            if (!is_blank(cell.ch) || (cell.attr & 0x70) != 0) {
+                lowest = r;
+                break;
+            }
+    if (lowest == con_screen_height) {
+        pc_regs r;
+        r.ax = 0x0601;  // the whole screen up one row, a blank one below
+        r.bx = 0x0700;
+        r.dx = static_cast<uint16_t>((con_screen_height - 1) << 8 | (con_screen_width - 1));
+        pc_video(r);
+        lowest = con_screen_height - 1;
+    }
+    set_cursor(static_cast<uint16_t>(lowest << 8), cursor_lines_normal);
+}
