@@ -41,6 +41,13 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup)
     }
     std::memcpy(given, path.data(), path.size());
     given[path.size()] = '\0';
+    // A drive that is not there does not exist, as on Linux (DOS would
+    // call it an invalid drive).
+    if (path.size() >= 2 && path[1] == ':' && !dos_drive_exists(path[0])) {
+        result.host = dc_path_buffer(path);
+        result.error = ENOENT;
+        return result;
+    }
     char full[128];
     // DOS names nothing for an empty path; the current directory stands for
     // it, as a path that starts there.

@@ -13,6 +13,7 @@
 
 #include <daycount/platform/system.h>
 
+#include "platform/core/dos_path.h"
 #include "platform/dos/dos_calls.h"
 
 struct dc_text_file {
@@ -135,9 +136,14 @@ dc_text_file* file_create(const char* name)
         return nullptr;
     }
     std::memset(file, 0, sizeof *file);  // every field starts at zero
-    if (std::strlen(name) >= sizeof file->name || !temporary_name(name, file->temporary))
+    // The file by its full name, which the temporary's follows.
+    dos_resolved where = dos_resolve(name, dos_lookup::create);
+    if (!where.ok)
+        return fail(file, where.error);
+    if (where.host.size() >= sizeof file->name || !temporary_name(where.host.c_str(), file->temporary))
         return fail(file, ENAMETOOLONG);
-    std::strcpy(file->name, name);
+    std::strcpy(file->name, where.host.c_str());
+    name = file->name;
     uint8_t attributes;
     if (exists(name, attributes) && (attributes & dos_attribute_directory))
         return fail(file, EISDIR);

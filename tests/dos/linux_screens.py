@@ -1,14 +1,16 @@
 """The Linux build's screens as cells, to hold against DOS's: a run's final
 screen from its `DAYCOUNT_CONSOLE=ansi` output, and a tmux pane's screen
-(a run drawing live in a terminal), both read back by screen_cells.  A
-clock setting runs the program under faketime; TZ is the caller's to set
-(as DOSBox's clock has the host's local time)."""
+(a run drawing live in a terminal, also at each key it waits for), both
+read back by screen_cells.  A clock setting runs the program under
+faketime; TZ is the caller's to set (as DOSBox's clock has the host's
+local time)."""
 
 import os
 import shlex
 import shutil
 import subprocess
 import tempfile
+import time
 
 import screen_cells
 
@@ -26,15 +28,24 @@ def _command(program, arguments, clock):
     return ["faketime", clock, *command] if clock else command
 
 
-def run_final_screen(program, arguments=(), clock=None, env=None, console="ansi"):
+def run_final_screen(program, arguments=(), clock=None, env=None, console="ansi", cwd=None, stdin=None):
     """(status, Screen, standard error) of a run that prints its final
     screen to standard output: as escape sequences (console "ansi") or as
-    plain text ("text", characters only)."""
-    environment = dict(os.environ if env is None else env, DAYCOUNT_CONSOLE=console)
+    plain text ("text", characters only).  `stdin`: bytes for its standard
+    input (else none)."""
+    status, out, err = run_output(program, arguments, clock, dict(env if env is not None else os.environ,
+                                                                  DAYCOUNT_CONSOLE=console), cwd, stdin)
+    return status, screen_cells.screen_from_ansi(out), err
+
+
+def run_output(program, arguments=(), clock=None, env=None, cwd=None, stdin=None):
+    """(status, standard output, standard error) of a run."""
+    environment = dict(os.environ if env is None else env)
     environment.pop("NO_COLOR", None)
-    completed = subprocess.run(_command(program, arguments, clock), stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, timeout=60)
-    return completed.returncode, screen_cells.screen_from_ansi(completed.stdout), completed.stderr
+    completed = subprocess.run(_command(program, arguments, clock), input=stdin if stdin is not None else b"",
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, cwd=cwd,
+                               timeout=60)
+    return completed.returncode, completed.stdout, completed.stderr
 
 
 class TmuxPane:
@@ -52,15 +63,20 @@ class TmuxPane:
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=environment,
                               check=True, timeout=timeout).stdout
 
-    def run_to_end(self, program, arguments=(), clock=None, env=None):
-        """Runs the program in the pane and waits for its end; its status."""
+    def _start(self, program, arguments, clock, env, cwd, unset=()):
         environment = dict(env or {})
         assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in environment.items())
-        status_file = os.path.join(self.directory, "status")
+        self.status_file = os.path.join(self.directory, "status")
+        self.pid_file = os.path.join(self.directory, "pid")
         script = "\n".join([
-            "unset NO_COLOR",
-            "%s %s" % (assignments, shlex.join(_command(program, arguments, clock))),
-            "echo $? > %s" % shlex.quote(status_file),
+            "unset NO_COLOR %s" % " ".join(unset),
+            "cd %s" % shlex.quote(cwd or os.getcwd()),
+            # The program in a shell of its own whose process it becomes,
+            # so that its process id is known.
+            "sh -c 'echo $$ > %s; exec env %s %s'" % (
+                self.pid_file, assignments.replace("'", "'\\''"),
+                shlex.join(_command(program, arguments, clock)).replace("'", "'\\''")),
+            "echo $? > %s" % shlex.quote(self.status_file),
             "tmux -S %s wait-for -S ended" % shlex.quote(self.socket),
             "exec sleep 600",
         ])
@@ -68,9 +84,77 @@ class TmuxPane:
         with open(script_file, "w") as f:
             f.write(script + "\n")
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "pane", "sh " + shlex.quote(script_file))
+
+    def _ended(self):
         self.tmux("wait-for", "ended", timeout=60)
-        with open(status_file) as f:
+        with open(self.status_file) as f:
             return int(f.read())
+
+    def run_to_end(self, program, arguments=(), clock=None, env=None, cwd=None, unset=()):
+        """Runs the program in the pane and waits for its end; its status."""
+        self._start(program, arguments, clock, env, cwd, unset)
+        return self._ended()
+
+    def _program_pid(self):
+        for _ in range(600):
+            try:
+                with open(self.pid_file) as f:
+                    text = f.read().strip()
+                if text:
+                    return int(text)
+            except FileNotFoundError:
+                pass
+            time.sleep(0.01)
+        raise RuntimeError("the program in the pane never started")
+
+    @staticmethod
+    def _read_proc(pid, name):
+        try:
+            with open("/proc/%d/%s" % (pid, name)) as f:
+                return f.read()
+        except (FileNotFoundError, ProcessLookupError):
+            return ""
+
+    def _waiting_for_a_key(self, pid):
+        """Whether the program sleeps in a read or poll of its input."""
+        stat, call = self._read_proc(pid, "stat"), self._read_proc(pid, "syscall").split()
+        return ")" in stat and stat.rsplit(")", 1)[1].split()[0] == "S" and call[:1] in (["0"], ["7"], ["271"])
+
+    def _bytes_read(self, pid):
+        for line in self._read_proc(pid, "io").splitlines():
+            if line.startswith("rchar:"):
+                return int(line.split()[1])
+        return None
+
+    # The bytes tmux sends for a key (a character is one).
+    KEY_BYTES = {"Enter": 1, "Escape": 1, "BSpace": 1, "Up": 3, "Down": 3, "Left": 3, "Right": 3,
+                 "Home": 3, "End": 3, "PPage": 4, "NPage": 4}
+
+    def run_with_keys(self, program, keys, arguments=(), clock=None, env=None, cwd=None):
+        """Runs the program in the pane and types `keys` (a list of tmux key
+        names and single characters), each when the program waits for a
+        key, once it has read the one before.  (the screen at each wait, as
+        many as keys, then its status and the screen after its end)."""
+        self._start(program, arguments, clock, env, cwd)
+        pid = self._program_pid()
+        waits = []
+        consumed = 0
+        for key in keys:
+            deadline = time.monotonic() + 30
+            while True:
+                read = self._bytes_read(pid)
+                if read is None:
+                    raise RuntimeError("the program ended before key %r" % key)
+                if read >= consumed and self._waiting_for_a_key(pid):
+                    break
+                if time.monotonic() > deadline:
+                    raise RuntimeError("the program never waited for key %r" % key)
+                time.sleep(0.005)
+            waits.append(self.screen())
+            consumed = read + (1 if len(key) == 1 else self.KEY_BYTES[key])
+            self.tmux("send-keys", "-t", "pane", *(["-l", key] if len(key) == 1 else [key]))
+        status = self._ended()
+        return waits, status, self.screen()
 
     def screen(self):
         captured = self.tmux("capture-pane", "-e", "-p", "-t", "pane")

@@ -1,0 +1,186 @@
+"""DAYCOUNT.EXE in DOSBox against the Linux build: each table of checks in
+one DOSBox session, each run's screen held cell by cell, attribute by
+attribute, against the Linux build's at the same moment.
+
+At the end of a run the Linux screen is its `DAYCOUNT_CONSOLE=ansi`
+output, with what it wrote to standard error put on it from the final
+cursor, where DOS's standard error (the screen) shows it.  At a key wait
+(date entry, --echoes) it is a tmux pane's, captured when the program
+waits for the key that the DOS runner's int 16h hook served at the same
+point.  Both sides see the same DOS drive: C: holds BBS\\ (GTPATH) and
+MAILIN\\, and is the current drive; the clocks agree (the runner sets the
+DOS date and time, faketime the Linux one, in the zone both default to).
+
+    daycount_check.py --dos-build build/dos --daycount build/release/daycount --work DIR
+
+Exits 77 (skipped) where DOSBox or faketime is missing; the key-wait
+checks skip where tmux is."""
+
+import argparse
+import os
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dosbox_harness as harness  # noqa: E402
+import linux_screens  # noqa: E402
+import screen_cells  # noqa: E402
+
+PROGRAM = r"D:\DAYCOUNT.EXE"
+RUNNER = r"D:\RUNNER.COM"
+DATE, TIME = "1995-12-25", "13:45:10"  # netmail day 3280
+ZONE = "EST5EDT"  # TZ unset on DOS: the clock's default zone
+FINAL_CURSOR = (21, 0)  # row 22, column 1, where a run leaves the cursor
+
+
+def make_drive(root):
+    """The C: drive of both sides: GTPATH's BBS\\, and in MAILIN\\ the
+    control file of E01/139 (day 3270) and 40 echoes E02/100-E02/139 of
+    ages 2 * nn days on day 3280, for --echoes."""
+    os.makedirs(os.path.join(root, "BBS"))
+    mailin = os.path.join(root, "MAILIN")
+    os.makedirs(mailin)
+    names = ["F3270139.E01"] + ["F%04d1%02d.E02" % (3280 - 2 * n, n) for n in range(40)]
+    for name in names:
+        open(os.path.join(mailin, name), "wb").close()
+
+
+def linux_env(drive, extra=None):
+    env = dict(os.environ, GTPATH=r"C:\BBS", DAYCOUNT_DRIVE_C=drive, TZ=ZONE)
+    for name in list(env):
+        if name.startswith("DAYCOUNT_DRIVE_") and name != "DAYCOUNT_DRIVE_C":
+            del env[name]
+    env.pop("DAYCOUNT_CONSOLE", None)
+    for name, value in (extra or {}).items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
+    return env
+
+
+def with_messages(screen, text, cursor):
+    """The screen after DOS's console wrote `text` (standard error) from
+    `cursor`: characters into the cells as they are, their attributes kept,
+    CR to column 1, LF a row down, a full row wrapping, the screen
+    scrolling up past the last row.  Returns the screen and the cursor."""
+    cells = [list(row) for row in screen.cells]
+    row, column = cursor
+    for ch in text.decode("cp437"):
+        if ch == "\r":
+            column = 0
+            continue
+        if ch == "\n":
+            row += 1
+        else:
+            cells[row][column] = (ch.encode("cp437")[0], cells[row][column][1])
+            column += 1
+            if column == screen_cells.COLUMNS:
+                column = 0
+                row += 1
+        if row == screen_cells.ROWS:
+            cells = cells[1:] + [[(0x20, screen_cells.DEFAULT)] * screen_cells.COLUMNS]
+            row -= 1
+    return screen_cells.Screen(cells), (row, column)
+
+
+def assert_same_screen(test, dos, linux, what):
+    differences = dos.differences(linux)
+    test.assertEqual(differences, [], "%s: DOS against Linux, cell by cell:\n%s\nDOS:\n%s\nLinux:\n%s" % (
+        what, screen_cells.format_differences(differences), dos.picture(), linux.picture()))
+
+
+# The windows at the end of a run: name, command tail, environment beyond
+# GTPATH=C:\BBS (None unsets), DOS date and time, standard input (keys,
+# read from a redirected input on both sides), the status, where the
+# cursor stood for the messages.
+FINAL_RUNS = [
+    ("RESULT", "12-25-95", {}, DATE, TIME, None, 0, FINAL_CURSOR),
+    ("TODAY", "", {}, DATE, TIME, None, 0, FINAL_CURSOR),
+    ("YEAR4", "07-04-2001", {}, DATE, TIME, None, 0, FINAL_CURSOR),
+    ("CLOCK", "", {}, "1980-01-01", "00:00:10", None, 0, (23, 78)),
+    ("NODAY", "02-30-95", {}, DATE, TIME, None, 2, FINAL_CURSOR),
+    ("AGE", "e01/139", {}, DATE, TIME, None, 0, FINAL_CURSOR),
+    ("NOTFOUND", "E09/001", {}, DATE, TIME, None, 0, FINAL_CURSOR),
+    ("ENTRY", "/I", {}, DATE, TIME, b"12\r25\r95\r", 0, FINAL_CURSOR),
+    ("ENTRYBAD", "/I", {}, DATE, TIME, b"13\r02\r32\r30\r95\r", 2, FINAL_CURSOR),
+    ("ENTRYEND", "/I", {}, DATE, TIME, b"12\r", 2, (22, 0)),
+    # The bad-input table: GTPATH missing, a drive that is not there, an
+    # argument longer than its rule takes, a refused name.
+    ("NOGTPATH", "", {"GTPATH": None}, DATE, TIME, None, 1, (2, 0)),
+    ("NODRIVE", "/SE:TODAY", {"GTPATH": r"Q:\BBS"}, DATE, TIME, None, 3, FINAL_CURSOR),
+    ("LONGNAME", "/SE:" + "N" * 30, {}, DATE, TIME, None, 2, (2, 0)),
+    ("LONGDATE", "12-25-95" + "5" * 60, {}, DATE, TIME, None, 2, FINAL_CURSOR),
+    ("BADNAME", "/SE:TO*DAY", {}, DATE, TIME, None, 2, (2, 0)),
+]
+
+
+class FinalScreens(unittest.TestCase):
+    """Every window at the end of a run, one DOSBox session."""
+
+    options = None
+    results = None
+
+    @classmethod
+    def setUpClass(cls):
+        work = os.path.join(cls.options.work, "final")
+        shutil.rmtree(work, ignore_errors=True)
+        dos_drive = os.path.join(work, "dos")
+        cls.linux_drive = os.path.join(work, "linux")
+        make_drive(dos_drive)
+        make_drive(cls.linux_drive)
+        jobs = []
+        for name, tail, env, date, time, stdin, _, _ in FINAL_RUNS:
+            dos_env = {"GTPATH": r"C:\BBS", **{k: v for k, v in env.items() if v is not None}}
+            if "GTPATH" in env and env["GTPATH"] is None:
+                del dos_env["GTPATH"]
+            jobs.append(harness.Job(name, PROGRAM, " " + tail if tail else "", date=date, time=time,
+                                    stdin=stdin, env=dos_env))
+        cls.results = harness.run_session(jobs, dos_drive, {"D": cls.options.dos_build}, RUNNER)
+
+    def linux_run(self, tail, env, date, time, stdin):
+        return linux_screens.run_final_screen(self.options.daycount, tail.split(), "%s %s" % (date, time),
+                                              linux_env(self.linux_drive, env), cwd=self.linux_drive,
+                                              stdin=stdin)
+
+    def test_every_window_as_on_linux(self):
+        for name, tail, env, date, time, stdin, status, cursor in FINAL_RUNS:
+            with self.subTest(run=name, tail=tail):
+                dos = self.results[name]
+                self.assertEqual((dos.exec_error, dos.how), (0, 0))
+                linux_status, linux, messages = self.linux_run(tail, env, date, time, stdin)
+                self.assertEqual(linux_status, status)
+                self.assertEqual(dos.status, status)
+                expected, after = with_messages(linux, messages.replace(b"\n", b"\r\n"), cursor)
+                assert_same_screen(self, dos.screen, expected, name)
+                self.assertEqual(dos.screen.cursor, after)
+
+    def test_result_window_of_a_date(self):
+        # The window itself, not only its likeness: 12-25-95 is day 3280.
+        screen = self.results["RESULT"].screen
+        self.assertEqual(screen.rows(4, 24, 12, 58).splitlines()[2], "║      Monday  12-25-1995      ║██")
+        self.assertEqual(screen.text(9, 24, 58), "║             3280             ║██")
+        self.assertEqual(screen.cell(4, 24), (0xC9, 0x1F))
+        self.assertEqual(screen.cell(5, 56), (0xDB, 0x08))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dos-build", required=True, help="the directory of DAYCOUNT.EXE and RUNNER.COM")
+    parser.add_argument("--daycount", required=True, help="the Linux build of the program")
+    parser.add_argument("--work", required=True, help="a scratch directory for the sessions")
+    options, rest = parser.parse_known_args()
+    missing = harness.dosbox_missing() or linux_screens.faketime_missing()
+    if missing:
+        print("skipped: " + missing)
+        return harness.SKIP
+    options.dos_build = os.path.abspath(options.dos_build)
+    options.daycount = os.path.abspath(options.daycount)
+    FinalScreens.options = options
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
