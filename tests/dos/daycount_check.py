@@ -165,6 +165,95 @@ class FinalScreens(unittest.TestCase):
         self.assertEqual(screen.cell(5, 56), (0xDB, 0x08))
 
 
+# The windows at each key wait: name, command tail, the keys typed (the
+# runner's key script: characters, {Name} for the keys without one).
+KEY_RUNS = [
+    # A month and a day refused (warnings), Backspace and Left taking keys
+    # back, then a date.
+    ("ENTRYKEY", "/I", "13\r0{Backspace}12\r32\r1{Left}25\r95\r"),
+    # The browser: down a row, a page, then q puts the screen back.
+    ("ECHOES", "--echoes", "{Down}{PgDn}q"),
+]
+
+# tmux's names for the runner's keys.
+TMUX_KEYS = {"\r": "Enter", "{Backspace}": "BSpace", "{Left}": "Left", "{Down}": "Down", "{Up}": "Up",
+             "{PgDn}": "NPage", "{PgUp}": "PPage", "{Home}": "Home", "{End}": "End", "{Esc}": "Escape"}
+
+
+def tmux_keys(script):
+    keys, at = [], 0
+    while at < len(script):
+        if script[at] == "{":
+            end = script.index("}", at) + 1
+            keys.append(TMUX_KEYS[script[at:end]])
+            at = end
+        else:
+            keys.append(TMUX_KEYS.get(script[at], script[at]))
+            at += 1
+    return keys
+
+
+class KeyWaits(unittest.TestCase):
+    """The screen at every key the program waits for, and after its end:
+    DOS's as the runner's int 16h hook saved it, Linux's in a tmux pane.
+    One DOSBox session."""
+
+    options = None
+    results = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.missing = linux_screens.tmux_missing()
+        if cls.missing:
+            return
+        work = os.path.join(cls.options.work, "keys")
+        shutil.rmtree(work, ignore_errors=True)
+        dos_drive = os.path.join(work, "dos")
+        cls.linux_drive = os.path.join(work, "linux")
+        make_drive(dos_drive)
+        make_drive(cls.linux_drive)
+        jobs = [harness.Job(name, PROGRAM, " " + tail, date=DATE, time=TIME, keys=keys, env={"GTPATH": r"C:\BBS"})
+                for name, tail, keys in KEY_RUNS]
+        cls.results = harness.run_session(jobs, dos_drive, {"D": cls.options.dos_build}, RUNNER)
+
+    def setUp(self):
+        if self.missing:
+            self.skipTest(self.missing)
+
+    def test_every_wait_as_on_linux(self):
+        for name, tail, keys in KEY_RUNS:
+            with self.subTest(run=name):
+                dos = self.results[name]
+                typed = tmux_keys(keys)
+                self.assertEqual((dos.exec_error, dos.how, dos.status, dos.out_of_keys), (0, 0, 0, False))
+                self.assertEqual(len(dos.waits), len(typed))
+                pane = linux_screens.TmuxPane()
+                try:
+                    waits, status, end = pane.run_with_keys(
+                        self.options.daycount, typed, tail.split(), "%s %s" % (DATE, TIME),
+                        {"GTPATH": r"C:\BBS", "DAYCOUNT_DRIVE_C": self.linux_drive, "TZ": ZONE},
+                        cwd=self.linux_drive)
+                finally:
+                    pane.close()
+                self.assertEqual(status, 0)
+                for n, (on_dos, on_linux) in enumerate(zip(dos.waits, waits)):
+                    assert_same_screen(self, on_dos, on_linux, "%s, wait %d (before %r)" % (name, n + 1, typed[n]))
+                    if on_dos.cursor_lines[0] & 0x20 == 0:  # a visible cursor
+                        self.assertEqual(on_dos.cursor, on_linux.cursor, "%s, wait %d" % (name, n + 1))
+                assert_same_screen(self, dos.screen, end, name + ", after its end")
+                self.assertEqual(dos.screen.cursor, end.cursor, name + ", after its end")
+
+    def test_warnings_and_browser_seen(self):
+        # What the waits hold, not only their likeness.
+        entry = self.results["ENTRYKEY"].waits
+        self.assertIn("Month Must Be From 1 - 12", entry[3].text(9))
+        self.assertIn("Day Must Be From 1 - 31", entry[11].text(9))
+        echoes = self.results["ECHOES"].waits
+        self.assertIn("E02/139", echoes[0].text(2))
+        self.assertIn("E02/138", echoes[1].text(2))
+        self.assertEqual(self.results["ECHOES"].screen.picture(), "")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dos-build", required=True, help="the directory of DAYCOUNT.EXE and RUNNER.COM")
@@ -178,6 +267,7 @@ def main():
     options.dos_build = os.path.abspath(options.dos_build)
     options.daycount = os.path.abspath(options.daycount)
     FinalScreens.options = options
+    KeyWaits.options = options
     program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 

@@ -95,15 +95,24 @@ class TmuxPane:
         self._start(program, arguments, clock, env, cwd, unset)
         return self._ended()
 
-    def _program_pid(self):
-        for _ in range(600):
+    def _program_pid(self, program):
+        """The program's process: the shell's, or under faketime (which runs
+        it as its child) the child's, once it runs the program."""
+        name = os.path.basename(program)[:15]
+        deadline = time.monotonic() + 30
+        pid = None
+        while time.monotonic() < deadline:
             try:
                 with open(self.pid_file) as f:
                     text = f.read().strip()
-                if text:
-                    return int(text)
+                pid = int(text) if text else None
             except FileNotFoundError:
                 pass
+            while pid:
+                if self._read_proc(pid, "comm").strip() == name:
+                    return pid
+                children = self._read_proc(pid, "task/%d/children" % pid).split()
+                pid = int(children[0]) if children else None
             time.sleep(0.01)
         raise RuntimeError("the program in the pane never started")
 
@@ -136,7 +145,7 @@ class TmuxPane:
         key, once it has read the one before.  (the screen at each wait, as
         many as keys, then its status and the screen after its end)."""
         self._start(program, arguments, clock, env, cwd)
-        pid = self._program_pid()
+        pid = self._program_pid(program)
         waits = []
         consumed = 0
         for key in keys:

@@ -94,32 +94,46 @@ def read_dump(data):
 _SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
-def _apply_sgr(attribute, parameters):
-    """The attribute after one SGR sequence (an empty list is a reset)."""
-    for p in parameters or [0]:
-        if p == 0:
-            attribute = DEFAULT
-        elif p == 1:
-            attribute |= 0x08
-        elif p == 22:
-            attribute &= ~0x08
-        elif p == 5:
-            attribute |= 0x80
-        elif p == 25:
-            attribute &= ~0x80
-        elif 30 <= p <= 37:
-            attribute = (attribute & 0xF8) | _PC_COLOUR[p - 30]
-        elif 90 <= p <= 97:
-            attribute = (attribute & 0xF0) | 0x08 | _PC_COLOUR[p - 90]
-        elif p == 39:
-            attribute = (attribute & 0xF0) | DEFAULT
-        elif 40 <= p <= 47:
-            attribute = (attribute & 0x8F) | _PC_COLOUR[p - 40] << 4
-        elif p == 49:
-            attribute &= 0x8F
-        else:
-            raise ValueError("SGR %d has no PC attribute" % p)
-    return attribute
+class _Pen:
+    """The attribute that SGR sequences build.  Brightness comes two ways
+    that must not undo each other: bold (1, 22), as the ansi renderer and
+    ANSI.SYS write it, and the bright colours 90-97, as tmux writes them;
+    a colour 30-37 ends only the latter."""
+
+    def __init__(self):
+        self.reset()
+
+    def reset(self):
+        self.fg, self.bg, self.bold, self.bright, self.blink = DEFAULT, 0, False, False, False
+
+    def attribute(self):
+        return (self.fg | (0x08 if self.bold or self.bright else 0) | self.bg << 4 |
+                (0x80 if self.blink else 0))
+
+    def apply(self, parameters):
+        for p in parameters or [0]:
+            if p == 0:
+                self.reset()
+            elif p == 1:
+                self.bold = True
+            elif p == 22:
+                self.bold = False
+            elif p == 5:
+                self.blink = True
+            elif p == 25:
+                self.blink = False
+            elif 30 <= p <= 37:
+                self.fg, self.bright = _PC_COLOUR[p - 30], False
+            elif 90 <= p <= 97:
+                self.fg, self.bright = _PC_COLOUR[p - 90], True
+            elif p == 39:
+                self.fg, self.bright = DEFAULT, False
+            elif 40 <= p <= 47:
+                self.bg = _PC_COLOUR[p - 40]
+            elif p == 49:
+                self.bg = 0
+            else:
+                raise ValueError("SGR %d has no PC attribute" % p)
 
 
 def screen_from_ansi(data, continue_attribute=False):
@@ -135,16 +149,16 @@ def screen_from_ansi(data, continue_attribute=False):
     if len(lines) > ROWS:
         raise ValueError("%d lines: more than a screen's %d rows" % (len(lines), ROWS))
     screen = Screen.blank()
-    attribute = DEFAULT
+    pen = _Pen()
     for r, line in enumerate(lines):
         if not continue_attribute:
-            attribute = DEFAULT
+            pen.reset()
         column, at = 0, 0
         while at < len(line):
             m = _SGR.match(line, at)
             if m:
                 parameters = [int(p) if p else 0 for p in m.group(1).split(";")] if m.group(1) else []
-                attribute = _apply_sgr(attribute, parameters)
+                pen.apply(parameters)
                 at = m.end()
                 continue
             glyph = line[at]
@@ -154,7 +168,7 @@ def screen_from_ansi(data, continue_attribute=False):
                 raise ValueError("row %d: %r is no CP437 glyph" % (r, glyph))
             if column >= COLUMNS:
                 raise ValueError("row %d is wider than %d columns" % (r, COLUMNS))
-            screen.cells[r][column] = (_BYTE_OF[glyph], attribute)
+            screen.cells[r][column] = (_BYTE_OF[glyph], pen.attribute())
             column += 1
             at += 1
     return screen

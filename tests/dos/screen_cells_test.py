@@ -55,6 +55,8 @@ class Ansi(unittest.TestCase):
             ("\x1b[0;5m", 0x87),
             ("\x1b[97m\x1b[44m", 0x1F),     # tmux's form
             ("\x1b[1;34m", 0x09),           # bold for bright
+            ("\x1b[97m\x1b[44m\x1b[37m", 0x17),  # tmux's form: a colour 30-37 ends 90-97's brightness
+            ("\x1b[0;1;34;47m\x1b[37m", 0x7F),  # but not bold's
             ("\x1b[0;97;44m\x1b[39m\x1b[49m", 0x07),
         ]:
             with self.subTest(sgr=sgr):
