@@ -254,6 +254,139 @@ class KeyWaits(unittest.TestCase):
         self.assertEqual(self.results["ECHOES"].screen.picture(), "")
 
 
+# The options for scripts, standard output to a file: name, arguments,
+# status.  What they print equals the Linux build's, byte for byte, but for
+# DOS's CR LF.
+SCRIPT_RUNS = [
+    ("PRINT", "--print", 0),
+    ("PRINTD", "--print 07-04-2001", 0),
+    ("PRINTISO", "--print=2099-12-31", 0),
+    ("DATEOF", "--date-of 3280", 0),
+    ("AGE", "--age e01/139", 0),
+    ("NOAGE", "--age E09/001", 4),
+    ("TABLE", "--echoes --stale 70", 0),
+    ("NOSTALE", "--echoes --stale 100", 4),
+    ("HEADLESS", "--echoes --no-header", 0),
+    ("HELP", "--help", 0),
+    ("VERSION", "--version", 0),
+    ("BADOPT", "--frobnicate", 2),
+]
+
+# Statuses as COMMAND.COM's IF ERRORLEVEL sees them: name, GTPATH (None
+# unsets), command tail, status.
+LEVEL_RUNS = [
+    ("DONE", r"C:\BBS", "12-25-95", 0),
+    ("NOGTPATH", None, "", 1),
+    ("NODAY", r"C:\BBS", "02-30-95", 2),
+    ("NODRIVE", r"Q:\BBS", "/SE", 3),
+    ("NOECHO", r"C:\BBS", "--age E09/001", 4),
+]
+
+
+def level_lines(name, gtpath, tail, status):
+    return ["SET GTPATH=%s" % (gtpath or ""), "%s %s > NUL" % (PROGRAM, tail),
+            "IF ERRORLEVEL %d IF NOT ERRORLEVEL %d ECHO %s %d>> LEVELS.TXT" % (status, status + 1, name, status)
+            if status else "IF NOT ERRORLEVEL 1 ECHO %s 0>> LEVELS.TXT" % name]
+
+
+class BatchFileAndStatuses(unittest.TestCase):
+    """SETQUORB.BAT as DAYCOUNT.EXE writes it and COMMAND.COM runs it, the
+    temporary an earlier run left, the options for scripts, and the
+    statuses through ERRORLEVEL: one DOSBox session."""
+
+    options = None
+    results = None
+
+    @classmethod
+    def setUpClass(cls):
+        work = os.path.join(cls.options.work, "batch")
+        shutil.rmtree(work, ignore_errors=True)
+        cls.dos_drive = os.path.join(work, "dos")
+        cls.linux_drive = os.path.join(work, "linux")
+        make_drive(cls.dos_drive)
+        make_drive(cls.linux_drive)
+        # An earlier run's leftovers: its new file under the temporary's
+        # name, with the old file still there (BBS2) and gone (BBS3).
+        for directory, old in [("BBS2", True), ("BBS3", False)]:
+            os.makedirs(os.path.join(cls.dos_drive, directory))
+            with open(os.path.join(cls.dos_drive, directory, "SETQUORB.$$$"), "wb") as f:
+                f.write(b"DAYCOUNT.EXE /SE:TODAY\r\nSET TODAY=3270")
+            if old:
+                with open(os.path.join(cls.dos_drive, directory, "SETQUORB.BAT"), "wb") as f:
+                    f.write(b"DAYCOUNT.EXE /SE:TODAY\r\nSET TODAY=3260")
+        jobs = [
+            # Written on 1 January 1996 (day 3287), so that the run of line
+            # 1 by COMMAND.COM, on 25 December 1995, shows in the variable.
+            harness.Job("SE", PROGRAM, " /SE:TODAY", date="1996-01-01", time=TIME, env={"GTPATH": r"C:\BBS"}),
+            harness.Job("LEFT2", PROGRAM, " /SE:TODAY", date=DATE, time=TIME, env={"GTPATH": r"C:\BBS2"}),
+            harness.Job("LEFT3", PROGRAM, " /SE:TODAY", date=DATE, time=TIME, env={"GTPATH": r"C:\BBS3"}),
+        ]
+        jobs += [harness.Job(name, PROGRAM, " " + tail, date=DATE, time=TIME, stdout=True)
+                 for name, tail, _ in SCRIPT_RUNS + [("AGEV", "--age E01/139 --verbose", 0)]]
+        # An old file in BBS\, which the first run replaces.
+        with open(os.path.join(cls.dos_drive, "BBS", "SETQUORB.BAT"), "wb"):
+            pass
+        lines = ["SET GTPATH=C:\\BBS", "SET PATH=D:\\", "CALL C:\\BBS\\SETQUORB.BAT",
+                 "ECHO TODAY=%TODAY%> TODAY.TXT"]
+        for run in LEVEL_RUNS:
+            lines += level_lines(*run)
+        cls.results = harness.run_session(jobs, cls.dos_drive, {"D": cls.options.dos_build}, RUNNER,
+                                          batch_lines=lines)
+
+    def dos_file(self, *path):
+        with open(os.path.join(self.dos_drive, *path), "rb") as f:
+            return f.read()
+
+    def test_batch_file_as_on_linux_but_its_program(self):
+        self.assertEqual(self.results["SE"].status, 0)
+        status, _, _ = linux_screens.run_output(self.options.daycount, ["/SE:TODAY"], "1995-12-25 13:45:10",
+                                                linux_env(self.linux_drive, {"DAYCOUNT_CONSOLE": "none"}),
+                                                cwd=self.linux_drive)
+        self.assertEqual(status, 0)
+        with open(os.path.join(self.linux_drive, "BBS", "SETQUORB.BAT"), "rb") as f:
+            linux = f.read()
+        self.assertEqual(linux, b"daycount /SE:TODAY\r\nSET TODAY=3280")
+        # Line 1 runs the program again by the name it was started by.
+        self.assertEqual(self.dos_file("BBS", "SETQUORB.BAT"), linux.replace(b"daycount", b"DAYCOUNT.EXE"))
+
+    def test_command_com_runs_line_1_and_sets_the_variable(self):
+        # Written with day 3287; line 1 wrote day 3280 before line 2 ran.
+        self.assertEqual(self.dos_file("TODAY.TXT"), b"TODAY=3280\r\n")
+
+    def test_temporary_of_an_earlier_run(self):
+        for job, directory in [("LEFT2", "BBS2"), ("LEFT3", "BBS3")]:
+            with self.subTest(directory=directory):
+                self.assertEqual(self.results[job].status, 0)
+                self.assertEqual(sorted(os.listdir(os.path.join(self.dos_drive, directory))), ["SETQUORB.BAT"])
+                self.assertEqual(self.dos_file(directory, "SETQUORB.BAT"),
+                                 b"DAYCOUNT.EXE /SE:TODAY\r\nSET TODAY=3280")
+
+    def test_script_options_as_on_linux(self):
+        for name, tail, status in SCRIPT_RUNS:
+            with self.subTest(run=name, tail=tail):
+                dos = self.results[name]
+                linux_status, out, _ = linux_screens.run_output(
+                    self.options.daycount, tail.split(), "%s %s" % (DATE, TIME), linux_env(self.linux_drive),
+                    cwd=self.linux_drive)
+                self.assertEqual((dos.status, linux_status), (status, status))
+                self.assertNotIn(b"\n", dos.stdout.replace(b"\r\n", b""), "every line ends in CR LF")
+                self.assertEqual(dos.stdout.replace(b"\r\n", b"\n"), out)
+
+    def test_age_verbose_names_the_dos_path(self):
+        # The file by its host path: on DOS the DOS path itself.
+        status, out, _ = linux_screens.run_output(self.options.daycount, ["--age", "E01/139", "--verbose"],
+                                                  "%s %s" % (DATE, TIME), linux_env(self.linux_drive),
+                                                  cwd=self.linux_drive)
+        self.assertEqual((status, out), (0, ("10\n%s\n" % os.path.join(self.linux_drive, "MAILIN",
+                                                                          "F3270139.E01")).encode()))
+        self.assertEqual((self.results["AGEV"].status, self.results["AGEV"].stdout),
+                         (0, b"10\r\nC:\\MAILIN\\F3270139.E01\r\n"))
+
+    def test_statuses_through_errorlevel(self):
+        self.assertEqual(self.dos_file("LEVELS.TXT").decode().split("\r\n"),
+                         ["%s %d" % (name, status) for name, _, _, status in LEVEL_RUNS] + [""])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dos-build", required=True, help="the directory of DAYCOUNT.EXE and RUNNER.COM")
@@ -268,6 +401,7 @@ def main():
     options.daycount = os.path.abspath(options.daycount)
     FinalScreens.options = options
     KeyWaits.options = options
+    BatchFileAndStatuses.options = options
     program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 
