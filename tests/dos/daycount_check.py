@@ -173,11 +173,15 @@ KEY_RUNS = [
     ("ENTRYKEY", "/I", "13\r0{Backspace}12\r32\r1{Left}25\r95\r"),
     # The browser: down a row, a page, then q puts the screen back.
     ("ECHOES", "--echoes", "{Down}{PgDn}q"),
+    # Ctrl-C ends the run as SIGINT ends it on Linux.
+    ("ENTRYINT", "/I", "1{Ctrl-C}"),
 ]
+KEY_STATUS = {"ENTRYINT": 128 + 2}
 
 # tmux's names for the runner's keys.
 TMUX_KEYS = {"\r": "Enter", "{Backspace}": "BSpace", "{Left}": "Left", "{Down}": "Down", "{Up}": "Up",
-             "{PgDn}": "NPage", "{PgUp}": "PPage", "{Home}": "Home", "{End}": "End", "{Esc}": "Escape"}
+             "{PgDn}": "NPage", "{PgUp}": "PPage", "{Home}": "Home", "{End}": "End", "{Esc}": "Escape",
+             "{Ctrl-C}": "C-c"}
 
 
 def tmux_keys(script):
@@ -225,17 +229,18 @@ class KeyWaits(unittest.TestCase):
             with self.subTest(run=name):
                 dos = self.results[name]
                 typed = tmux_keys(keys)
-                self.assertEqual((dos.exec_error, dos.how, dos.status, dos.out_of_keys), (0, 0, 0, False))
+                status = KEY_STATUS.get(name, 0)
+                self.assertEqual((dos.exec_error, dos.how, dos.status, dos.out_of_keys), (0, 0, status, False))
                 self.assertEqual(len(dos.waits), len(typed))
                 pane = linux_screens.TmuxPane()
                 try:
-                    waits, status, end = pane.run_with_keys(
+                    waits, linux_status, end = pane.run_with_keys(
                         self.options.daycount, typed, tail.split(), "%s %s" % (DATE, TIME),
                         {"GTPATH": r"C:\BBS", "DAYCOUNT_DRIVE_C": self.linux_drive, "TZ": ZONE},
                         cwd=self.linux_drive)
                 finally:
                     pane.close()
-                self.assertEqual(status, 0)
+                self.assertEqual(linux_status, status)
                 for n, (on_dos, on_linux) in enumerate(zip(dos.waits, waits)):
                     assert_same_screen(self, on_dos, on_linux, "%s, wait %d (before %r)" % (name, n + 1, typed[n]))
                     if on_dos.cursor_lines[0] & 0x20 == 0:  # a visible cursor
@@ -323,6 +328,12 @@ class BatchFileAndStatuses(unittest.TestCase):
         ]
         jobs += [harness.Job(name, PROGRAM, " " + tail, date=DATE, time=TIME, stdout=True)
                  for name, tail, _ in SCRIPT_RUNS + [("AGEV", "--age E01/139 --verbose", 0)]]
+        # The final screen on a redirected standard output: as text, and
+        # as ANSI.SYS reads it.
+        jobs += [harness.Job("TEXT", PROGRAM, " 12-25-95", date=DATE, time=TIME, stdout=True,
+                             env={"GTPATH": r"C:\BBS"}),
+                 harness.Job("ANSI", PROGRAM, " E01/139", date=DATE, time=TIME, stdout=True,
+                             env={"GTPATH": r"C:\BBS", "DAYCOUNT_CONSOLE": "ansi"})]
         # An old file in BBS\, which the first run replaces.
         with open(os.path.join(cls.dos_drive, "BBS", "SETQUORB.BAT"), "wb"):
             pass
@@ -371,6 +382,23 @@ class BatchFileAndStatuses(unittest.TestCase):
                 self.assertEqual((dos.status, linux_status), (status, status))
                 self.assertNotIn(b"\n", dos.stdout.replace(b"\r\n", b""), "every line ends in CR LF")
                 self.assertEqual(dos.stdout.replace(b"\r\n", b"\n"), out)
+
+    def test_final_screen_on_standard_output(self):
+        # Text: the Linux build's characters, in CP437 bytes, CR LF.
+        _, text, _ = linux_screens.run_output(self.options.daycount, ["12-25-95"], "%s %s" % (DATE, TIME),
+                                              linux_env(self.linux_drive), cwd=self.linux_drive)
+        dos = self.results["TEXT"]
+        self.assertEqual(dos.status, 0)
+        self.assertEqual(dos.stdout, text.decode().replace("\n", "\r\n").encode("cp437"))
+        self.assertIn("║             3280             ║██".encode("cp437"), dos.stdout)
+        # ANSI.SYS's form: bold for the bright colours, the same cells.
+        dos = self.results["ANSI"]
+        _, linux, _ = linux_screens.run_final_screen(self.options.daycount, ["E01/139"], "%s %s" % (DATE, TIME),
+                                                     linux_env(self.linux_drive), cwd=self.linux_drive)
+        self.assertEqual(dos.status, 0)
+        self.assertIn(b"\x1b[0;1;37;44m", dos.stdout)
+        ansi = screen_cells.screen_from_ansi(dos.stdout.replace(b"\r\n", b"\n").decode("cp437"))
+        assert_same_screen(self, ansi, linux, "DAYCOUNT_CONSOLE=ansi")
 
     def test_age_verbose_names_the_dos_path(self):
         # The file by its host path: on DOS the DOS path itself.

@@ -69,6 +69,9 @@ class TmuxPane:
         self.status_file = os.path.join(self.directory, "status")
         self.pid_file = os.path.join(self.directory, "pid")
         script = "\n".join([
+            # A Ctrl-C typed in the pane is the program's alone: the shell
+            # catches it (its child gets the default action back).
+            "trap : INT",
             "unset NO_COLOR %s" % " ".join(unset),
             "cd %s" % shlex.quote(cwd or os.getcwd()),
             # The program in a shell of its own whose process it becomes,
@@ -137,7 +140,7 @@ class TmuxPane:
 
     # The bytes tmux sends for a key (a character is one).
     KEY_BYTES = {"Enter": 1, "Escape": 1, "BSpace": 1, "Up": 3, "Down": 3, "Left": 3, "Right": 3,
-                 "Home": 3, "End": 3, "PPage": 4, "NPage": 4}
+                 "Home": 3, "End": 3, "PPage": 4, "NPage": 4, "C-c": 1}
 
     def run_with_keys(self, program, keys, arguments=(), clock=None, env=None, cwd=None):
         """Runs the program in the pane and types `keys` (a list of tmux key
