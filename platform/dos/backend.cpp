@@ -182,3 +182,12 @@ int backend_write(dc_stream stream, const char* bytes, size_t length)
 void backend_close_files() { files_close_all(); }
 
 void backend_exit(int status) { std::exit(status); }
+
+// With DAYCOUNT_DOS_MEMORY set, the run ends by telling how much of its
+// stack and heap it used: the budget of the one 64 KB data segment.
+extern "C" void dos_at_exit(int)
+{
+    if (std::getenv("DAYCOUNT_DOS_MEMORY"))
+        std::fprintf(stderr, "daycount: stack %zu of %zu bytes used, heap %zu of %zu\n", dos_stack_used(),
+                     dos_stack_bytes(), dos_heap_peak(), dos_heap_bytes());
+}

@@ -79,10 +79,16 @@ extern "C" unsigned char dos_command_tail[128];
 
 // The data segment's own heap and stack, as the linker script lays them out.
 size_t dos_heap_bytes();
+// The most of the heap in use at once so far, the blocks' headers included.
+size_t dos_heap_peak();
 size_t dos_stack_bytes();
 // The most of the stack used so far (the start-up code fills it with a
 // pattern; this finds the deepest byte changed).
 size_t dos_stack_used();
+
+// What a program may do as exit() ends it, before the streams are flushed
+// (a program that defines it: the symbol is weak).
+extern "C" [[gnu::weak]] void dos_at_exit(int status);
 
 // The errno value for a DOS error code (AX after a call that set carry).
 int dos_error_errno(uint16_t code);

@@ -18,6 +18,7 @@ checks skip where tmux is."""
 
 import argparse
 import os
+import re
 import shutil
 import sys
 import unittest
@@ -415,6 +416,80 @@ class BatchFileAndStatuses(unittest.TestCase):
                          ["%s %d" % (name, status) for name, _, _, status in LEVEL_RUNS] + [""])
 
 
+# The heaviest runs for the one 64 KB data segment, each telling its stack
+# and heap (DAYCOUNT_DOS_MEMORY): name, command tail, keys, GTPATH.
+MEMORY_RUNS = [
+    ("RESULT", "12-25-95", "", r"C:\BBS"),
+    ("ENTRY", "/I", "13\r12\r25\r95\r", r"C:\BBS"),
+    ("AGE", "E01/139", "", r"C:\BBS"),
+    ("BATCH", "/SE:TODAY", "", r"C:\BBS"),
+    ("NOBATCH", "/SE:TODAY", "", r"Q:\BBS"),  # the longest message
+    ("TABLE", "--echoes", "", r"C:\BBS"),
+    ("WINDOW", "--echoes", "{End}q", r"C:\BBS"),
+]
+MOST_ECHOES = 256  # --echoes' table of 512 slots, half of them used
+
+
+class MemoryBudget(unittest.TestCase):
+    """Stack and heap within the data segment: every window, the batch
+    file's longest message, and --echoes with the most echoes the heap
+    holds; one more is "memory exhausted", status 1, as when Linux runs out.
+    One DOSBox session."""
+
+    options = None
+    results = None
+
+    @classmethod
+    def setUpClass(cls):
+        work = os.path.join(cls.options.work, "memory")
+        shutil.rmtree(work, ignore_errors=True)
+        drive = os.path.join(work, "dos")
+        os.makedirs(os.path.join(drive, "BBS"))
+        mailin = os.path.join(drive, "MAILIN")
+        os.makedirs(mailin)
+        for n in range(MOST_ECHOES):
+            open(os.path.join(mailin, "F%04d%03d.E%02d" % (3000 + n % 200, n % 1000, n // 1000 + 1)), "wb").close()
+        jobs = [harness.Job(name, PROGRAM, " " + tail, date=DATE, time=TIME, keys=keys,
+                            stdout=tail == "--echoes" and not keys,
+                            env={"GTPATH": gtpath, "DAYCOUNT_DOS_MEMORY": "1"})
+                for name, tail, keys, gtpath in MEMORY_RUNS]
+        # The last run: one echo more.
+        jobs.append(harness.Job("MORE", PROGRAM, " --echoes", date=DATE, time=TIME, stdout=True,
+                                env={"GTPATH": r"C:\BBS", "DAYCOUNT_DOS_MEMORY": "1"},
+                                before=[r"COPY C:\MAILIN\F3000000.E01 C:\MAILIN\F3000999.E09 > NUL"]))
+        cls.results = harness.run_session(jobs, drive, {"D": cls.options.dos_build}, RUNNER)
+
+    def used(self, name):
+        """(stack used, stack, heap used at most, heap) of a run."""
+        screen = self.results[name].screen
+        for row in range(screen_cells.ROWS):
+            m = re.match(r"daycount: stack (\d+) of (\d+) bytes used, heap (\d+) of (\d+)", screen.text(row))
+            if m:
+                return tuple(int(n) for n in m.groups())
+        self.fail("%s told no memory:\n%s" % (name, screen.picture()))
+
+    def test_within_the_data_segment(self):
+        lines = []
+        for name, tail, _, _ in MEMORY_RUNS:
+            with self.subTest(run=name):
+                self.assertEqual(self.results[name].status, 3 if name == "NOBATCH" else 0)
+                stack_used, stack, heap_used, heap = self.used(name)
+                # A quarter of the stack to spare.
+                self.assertLess(stack_used, stack * 3 // 4)
+                self.assertLessEqual(heap_used, heap)
+                lines.append("  %-8s %-10s stack %5d of %d, heap %5d of %d" % (name, tail, stack_used, stack,
+                                                                                heap_used, heap))
+        self.assertEqual(self.results["TABLE"].stdout.count(b"\r\n"), MOST_ECHOES + 1)
+        print("\nDAYCOUNT.EXE: %d bytes\n%s" % (os.path.getsize(os.path.join(self.options.dos_build,
+                                                                         "DAYCOUNT.EXE")), "\n".join(lines)),
+              file=sys.stderr)
+
+    def test_one_echo_more_is_out_of_memory(self):
+        more = self.results["MORE"]
+        self.assertEqual((more.status, more.stdout), (1, b""))
+        self.assertIn("daycount: memory exhausted", more.screen.picture())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dos-build", required=True, help="the directory of DAYCOUNT.EXE and RUNNER.COM")
@@ -430,6 +505,7 @@ def main():
     FinalScreens.options = options
     KeyWaits.options = options
     BatchFileAndStatuses.options = options
+    MemoryBudget.options = options
     program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 

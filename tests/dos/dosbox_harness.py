@@ -67,7 +67,7 @@ class Job:
     before it runs; `keys` its key script (key_words); `stdin` bytes for its
     standard input; `stdout` whether its standard output goes to a file;
     `env` the environment variables set for it alone (SET before its run,
-    cleared after)."""
+    cleared after); `before` batch lines run just before it."""
     name: str
     program: str
     tail: str = ""
@@ -77,6 +77,7 @@ class Job:
     stdin: bytes = None
     stdout: bool = False
     env: dict = dataclasses.field(default_factory=dict)
+    before: list = dataclasses.field(default_factory=list)
 
 
 @dataclasses.dataclass
@@ -147,6 +148,7 @@ def run_session(jobs, work, drives, runner, batch_lines=(), timeout=120):
         if job.stdout:
             fields.append("stdout=%s.OUT" % job.name)
         _write_text(os.path.join(work, job.name + ".JOB"), fields)
+        batch.extend(job.before)
         batch.extend("SET %s=%s" % item for item in job.env.items())
         batch.append("%s %s" % (runner, job.name))
         batch.extend("SET %s=" % name for name in job.env)

@@ -23,6 +23,7 @@ struct alignas(std::max_align_t) header {
 
 header* free_list = nullptr;
 bool started = false;
+size_t units_in_use = 0, most_units_in_use = 0;
 
 void start_heap()
 {
@@ -36,6 +37,8 @@ void start_heap()
 header* header_of(void* block) { return static_cast<header*>(block) - 1; }
 
 }  // namespace
+
+size_t dos_heap_peak() { return most_units_in_use * sizeof(header); }
 
 size_t dos_heap_bytes()
 {
@@ -63,6 +66,9 @@ void* malloc(size_t size)
             block += block->units;
             block->units = units;
         }
+        units_in_use += block->units;
+        if (units_in_use > most_units_in_use)
+            most_units_in_use = units_in_use;
         return block + 1;
     }
     errno = ENOMEM;
@@ -74,6 +80,7 @@ void free(void* p)
     if (!p)
         return;
     header* block = header_of(p);
+    units_in_use -= block->units;
     header* before = nullptr;
     header* after = free_list;
     while (after && after < block) {

@@ -114,6 +114,8 @@ char* getenv(const char* name)
 
 void exit(int status)
 {
+    if (dos_at_exit)
+        dos_at_exit(status);
     fflush(nullptr);
     terminate(status);
 }
