@@ -82,8 +82,8 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh
 
 # The DOS programs, a project of their own (platform/dos) made with the
-# host's g++ for a 386 in real mode: build/dos/HELLO.EXE and the test
-# runner build/dos/RUNNER.COM.
+# host's g++ for a 386 in real mode: build/dos/DAYCOUNT.EXE, the proof
+# program build/dos/HELLO.EXE and the test runner build/dos/RUNNER.COM.
 dos:
 	cmake -S platform/dos -B build/dos -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build build/dos -j $(JOBS)
