@@ -77,6 +77,9 @@ struct fake_terminal {
     bool seven_bit = false;  // only ASCII may arrive
     bool line_set = false;   // ESC ( 0 is in effect
     int shape = 0, bells = 0;
+    int region_top = 1, region_bottom = 0;  // the scrolling region (0: the last row)
+    std::string last_glyph;  // what REP repeats
+    int whole_scrolls = 0;   // rows the whole screen scrolled up by
     std::string fault;
 
     fake_terminal(int r, int c) : rows(r), columns(c), glyphs(r * c, "?"), looks(r * c) {}
@@ -102,6 +105,32 @@ struct fake_terminal {
     {
         if (fault.empty())
             fault = what;
+    }
+
+    int bottom_of_region() const { return region_bottom == 0 ? rows : region_bottom; }
+
+    // The region's rows move up (by 1) or down (by -1); a blank row comes in.
+    void scroll(int by)
+    {
+        int top = region_top, bottom = bottom_of_region();
+        auto row_of = [&](int r) { return glyphs.begin() + (r - 1) * columns; };
+        auto look_row = [&](int r) { return looks.begin() + (r - 1) * columns; };
+        if (by > 0) {
+            for (int r = top; r < bottom; ++r) {
+                std::copy(row_of(r + 1), row_of(r + 1) + columns, row_of(r));
+                std::copy(look_row(r + 1), look_row(r + 1) + columns, look_row(r));
+            }
+        } else {
+            for (int r = bottom; r > top; --r) {
+                std::copy(row_of(r - 1), row_of(r - 1) + columns, row_of(r));
+                std::copy(look_row(r - 1), look_row(r - 1) + columns, look_row(r));
+            }
+        }
+        if (by > 0 && top == 1 && bottom == rows)
+            ++whole_scrolls;
+        int blank = by > 0 ? bottom : top;
+        std::fill(row_of(blank), row_of(blank) + columns, " ");
+        std::fill(look_row(blank), look_row(blank) + columns, colours{now.fg, now.bg, false, false});
     }
 
     void move(int r, int c)
@@ -172,6 +201,20 @@ struct fake_terminal {
         case 'C': move(row, column + arg(0)); break;
         case 'D': move(row, column - arg(0)); break;
         case 'm': sgr(numbers); break;
+        case 'b':
+            if (last_glyph.empty())
+                fail("REP after no glyph");
+            for (int n = arg(0); n > 0; --n)
+                put(last_glyph);
+            break;
+        case 'r':
+            region_top = numbers.empty() ? 1 : arg(0);
+            region_bottom = numbers.size() < 2 ? 0 : arg(1);
+            if (region_top >= bottom_of_region() || bottom_of_region() > rows)
+                fail("DECSTBM " + body);
+            row = 1;
+            column = 1;
+            break;
         case 'J':
             if (numbers.size() != 1 || numbers[0] != 2)
                 fail("ED " + body);
@@ -192,6 +235,7 @@ struct fake_terminal {
         }
         glyphs[(row - 1) * columns + column - 1] = glyph;
         looks[(row - 1) * columns + column - 1] = now;
+        last_glyph = glyph;
         if (column < columns)
             ++column;
         else if (wrap)
@@ -212,6 +256,12 @@ struct fake_terminal {
                 else
                     fail("character set " + bytes.substr(i + 2, 1));
                 i += 3;
+            } else if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+                if (row == region_top)
+                    scroll(-1);
+                else if (row > 1)
+                    --row;
+                i += 2;
             } else if (b == 0x1B) {
                 if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
                     fail("ESC without [");
@@ -232,6 +282,14 @@ struct fake_terminal {
             } else if (b == '\a') {
                 ++bells;
                 ++i;
+            } else if (b == '\n') {
+                // As the terminal's output processing gives it: CR LF.
+                column = 1;
+                if (row == bottom_of_region())
+                    scroll(1);
+                else if (row < rows)
+                    ++row;
+                ++i;
             } else if (b < 0x20 || b == 0x7F) {
                 fail("control byte " + std::to_string(b));
                 ++i;
@@ -246,14 +304,16 @@ struct fake_terminal {
         }
     }
 
-    // Empty when the terminal shows the model's visible part.
+    // Empty when the terminal shows the model's visible part (moved up by
+    // the rows the whole screen scrolled).
     std::string differs_from_model(bool colour) const
     {
-        for (int r = 1; r <= std::min(rows, con_screen_height); ++r)
+        for (int r = 1 + whole_scrolls; r <= std::min(rows, con_screen_height); ++r)
             for (int c = 1; c <= std::min(columns, con_screen_width); ++c) {
                 const dc_cell& want = dc_console.screen[r - 1][c - 1];
-                const std::string& glyph = glyphs[(r - 1) * columns + c - 1];
-                colours look = looks[(r - 1) * columns + c - 1];
+                int at = (r - 1 - whole_scrolls) * columns + c - 1;
+                const std::string& glyph = glyphs[at];
+                colours look = looks[at];
                 colours should = colour ? expected_colours(want.attr) : colours{};
                 should.reverse =
                     seven_bit && seven_bit_glyphs[want.ch].kind == dc_seven_bit_glyph::reverse;
@@ -458,7 +518,7 @@ TEST_F(RenderTty, UnknownTerminalIsPaintedWhole)
 // where the console's is, and nothing was sent that a terminal could
 // misdraw (in 7-bit mode: nothing but ASCII).
 void random_flushes(tty_view& view, const std::function<std::string(tty_flush)>& flush,
-                    bool seven_bit, unsigned seed)
+                    bool seven_bit, unsigned seed, const tty_caps& caps = tty_builtin_caps)
 {
     std::mt19937 random(seed);
     auto pick = [&](int low, int high) {
@@ -476,7 +536,28 @@ void random_flushes(tty_view& view, const std::function<std::string(tty_flush)>&
         for (int step = 0; step < 12; ++step) {
             bool whole_clear = false;
             for (int change = pick(1, 6); change > 0; --change) {
-                switch (pick(0, 6)) {
+                switch (pick(0, 7)) {
+                case 7: {
+                    // A list in a window scrolled by a row, up or down.
+                    int left = pick(1, 10), top = pick(1, 5);
+                    con_window(left, top, pick(70, 80), pick(15, 25));
+                    if (pick(0, 1) == 0) {
+                        con_goto(1, dc_console.win_bottom - dc_console.win_top + 1);
+                        con_puts("\nnew row");
+                    } else {
+                        dc_cell cells[80 * 25];
+                        int width = dc_console.win_right - dc_console.win_left + 1;
+                        con_read_rect(dc_console.win_left, dc_console.win_top, dc_console.win_right,
+                                      dc_console.win_bottom - 1, cells);
+                        con_write_rect(dc_console.win_left, dc_console.win_top + 1, dc_console.win_right,
+                                       dc_console.win_bottom, cells);
+                        for (int c = 0; c < width; ++c)
+                            cells[c] = dc_cell{'-', dc_console.attribute};
+                        con_write_rect(dc_console.win_left, dc_console.win_top, dc_console.win_right,
+                                       dc_console.win_top, cells);
+                    }
+                    break;
+                }
                 case 0: {
                     int left = pick(1, 80), top = pick(1, 25);
                     con_window(left, top, pick(left, 80), pick(top, 25));
@@ -512,14 +593,36 @@ void random_flushes(tty_view& view, const std::function<std::string(tty_flush)>&
             how.clear = whole_clear;
             how.final = step == 11;
             how.seven_bit = seven_bit;
+            how.caps = &caps;
             terminal.feed(flush(how));
             ASSERT_EQ(terminal.fault, "") << "step " << step;
             ASSERT_EQ(terminal.differs_from_model(colour), "") << "step " << step;
             bool visible = dc_console.shape != dc_cursor_shape::hidden;
             ASSERT_EQ(terminal.visible, visible);
-            if (visible || how.final) {
-                int row = dc_console.win_top + dc_console.cur_y - 1;
-                int column = dc_console.win_left + dc_console.cur_x - 1;
+            int row = dc_console.win_top + dc_console.cur_y - 1;
+            int column = dc_console.win_left + dc_console.cur_x - 1;
+            if (how.final) {
+                // Where the model's cursor is, when that cell is on the
+                // terminal below every row it shows something on; else at
+                // column 1 below the lowest such row, scrolling past the last.
+                int shown_rows = std::min(terminal.rows, con_screen_height);
+                int lowest = 0;
+                for (int r = 1; r <= shown_rows; ++r)
+                    for (int c = 1; c <= std::min(terminal.columns, con_screen_width); ++c) {
+                        const dc_cell& cell = dc_console.screen[r - 1][c - 1];
+                        bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
+                        if (!blank || (colour && (cell.attr & 0x70) != 0))
+                            lowest = r;
+                    }
+                bool stays = row <= terminal.rows && column <= terminal.columns && row > lowest;
+                if (!stays) {
+                    column = 1;
+                    row = lowest < terminal.rows ? lowest + 1 : terminal.rows;
+                    ASSERT_EQ(terminal.whole_scrolls, lowest < terminal.rows ? 0 : 1);
+                }
+                ASSERT_EQ(terminal.row, row);
+                ASSERT_EQ(terminal.column, column);
+            } else if (visible) {
                 ASSERT_EQ(terminal.row, std::min({row, terminal.rows, con_screen_height}));
                 ASSERT_EQ(terminal.column,
                           std::min({column, terminal.columns, con_screen_width}));
@@ -539,6 +642,28 @@ TEST_F(RenderTty, RandomFlushesAlwaysLeaveTheTerminalShowingTheModel)
 TEST_F(RenderTty, RandomSevenBitFlushesShowTheModelInAsciiOnly)
 {
     random_flushes(view, [this](tty_flush how) { return flush(how); }, true, 19870101);
+}
+
+// The same with REP and the scrolling region, as xterm's terminfo entry
+// offers them.
+TEST_F(RenderTty, RandomFlushesWithRepAndScrollingRegionShowTheModel)
+{
+    tty_caps xterm;
+    xterm.rep = true;
+    xterm.scroll_region = true;
+    int scrolls = 0, repeats = 0;
+    auto counted = [&](tty_flush how) {
+        std::string bytes = flush(how);
+        for (size_t at = 0; (at = bytes.find("\x1b[r", at)) != std::string::npos; ++at)
+            ++scrolls;
+        for (size_t at = 0; (at = bytes.find('b', at)) != std::string::npos; ++at)
+            repeats += at > 0 && bytes[at - 1] >= '0' && bytes[at - 1] <= '9';
+        return bytes;
+    };
+    random_flushes(view, counted, false, 19961225, xterm);
+    random_flushes(view, counted, true, 19950101, xterm);
+    EXPECT_GT(scrolls, 20) << "the scenes hardly scrolled";
+    EXPECT_GT(repeats, 20) << "the scenes hardly repeated a glyph";
 }
 
 // Under the 7-bit rule a frame is one switch to the line-drawing set and its

@@ -253,18 +253,19 @@ void con_set_key_source(dc_key_source source, void* context)
 
 int con_get_key()
 {
-    for (;;) {
-        con_flush();
-        int key = current_key_source ? current_key_source(current_key_context) : key_read(0);
-        if (key != dc_key_resize && key != key_redraw)
-            return key;
-        // The flush draws the screen again, in the terminal's new size; a
-        // renderer with no live screen lets the request go.
-        con_flush();
-        term_take_events();
-        if (key == dc_key_resize)
-            return key;
-    }
+    if (!current_key_source)
+        key_wait_begins(key_input_fd());
+    con_flush();
+    int key = current_key_source ? current_key_source(current_key_context) : key_read(key_input_fd());
+    if (key != dc_key_resize && key != key_redraw)
+        return key;
+    // Resized, or back in the foreground (where the size may have changed
+    // while stopped): the flush draws the screen again in the terminal's
+    // size, and the caller may place its windows anew; a renderer with no
+    // live screen lets the request go.
+    con_flush();
+    term_take_events();
+    return dc_key_resize;
 }
 
 char* con_read_line(char* buffer)

@@ -19,6 +19,7 @@
 #include <daycount/platform/console_render.h>
 #include "platform/posix/render_bytes.h"
 #include "platform/posix/terminal_modes.h"
+#include "platform/posix/terminfo.h"
 #include "platform/core/test_hooks.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool colour = true;
 bool seven_bit = false;
 bool clear_pending = false;
 bool bell_pending = false;
+tty_caps caps;  // the terminal's, read when the live screen starts
 tty_view view;
 char flush_bytes[tty_flush_capacity + 32];
 
@@ -48,8 +50,18 @@ tty_view main_view;
 // ---- undo ------------------------------------------------------------------
 
 enum undo : uint8_t { undo_attribute, undo_wrap, undo_cursor, undo_shape, undo_alternate, undo_kinds };
-constexpr std::string_view undo_bytes[undo_kinds] = {"\x1b[m", "\x1b[?7h", "\x1b[?25h", "\x1b[0 q",
-                                                     "\x1b[?1049l"};
+
+std::string_view undo_bytes(undo kind)
+{
+    switch (kind) {
+    case undo_attribute: return "\x1b[m";
+    case undo_wrap: return "\x1b[?7h";
+    case undo_cursor: return caps.cursor_show;
+    case undo_shape: return "\x1b[0 q";
+    case undo_alternate: return caps.alternate_off;
+    default: return {};
+    }
+}
 undo undo_stack[undo_kinds];
 int undo_count = 0;
 
@@ -91,7 +103,7 @@ size_t append_restore(char* out)
     byte_writer w{out, out};
     for (int i = undo_count; i-- > 0;)
         if (still_on(undo_stack[i]))
-            w.put(undo_bytes[undo_stack[i]]);
+            w.put(undo_bytes(undo_stack[i]));
     return w.length();
 }
 
@@ -107,10 +119,10 @@ void prepare_signal_restore()
     byte_writer w{bytes, bytes};
     w.put("\x18");
     if (seven_bit)
-        w.put("\x1b(B");
+        w.put(caps.line_off);
     for (int i = undo_count; i-- > 0;)
         if (undo_stack[i] != undo_alternate || alternate_shown)
-            w.put(undo_bytes[undo_stack[i]]);
+            w.put(undo_bytes(undo_stack[i]));
     int lowest = alternate_shown ? -1 : tty_lowest_drawn_row(view, colour);
     if (lowest >= 0) {
         int rows = view.rows > 0 ? view.rows : con_screen_height;
@@ -156,6 +168,8 @@ void start_live(int fd)
     const char* no_colour = std::getenv("NO_COLOR");
     colour = !(no_colour && *no_colour);
     seven_bit = !tty_locale_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    caps = tty_caps{};
+    terminfo_read(std::getenv("TERM"), fd, caps);
     term_session_begin();
 }
 
@@ -166,14 +180,14 @@ size_t switch_screen(char* out, tty_flush& flush)
     byte_writer w{out, out};
     if (alternate_wanted) {
         main_view = view;
-        w.put("\x1b[?1049h");
+        w.put(caps.alternate_on);
         flush.clear = true;  // the alternate screen starts blank
         push_undo(undo_alternate);
         alternate_shown = true;
     } else {
         // The main screen shows what it showed, the cursor and colours back
         // where they were; the modes are the terminal's, not the screen's.
-        w.put("\x1b[?1049l");
+        w.put(caps.alternate_off);
         tty_view modes = view;
         view = main_view;
         view.wrap_off = modes.wrap_off;
@@ -185,14 +199,28 @@ size_t switch_screen(char* out, tty_flush& flush)
     return w.length();
 }
 
+// The modes a flush from the background turned on, undone in the same
+// write: a process in the background leaves the terminal's modes as they are.
+size_t undo_modes_now(char* out)
+{
+    byte_writer w{out, out};
+    for (int i = undo_count; i-- > 0;)
+        if (undo_stack[i] != undo_alternate && still_on(undo_stack[i]))
+            w.put(undo_bytes(undo_stack[i]));
+    if (view.attribute_set)
+        view.attribute = 0x07;
+    view.wrap_off = false;
+    view.cursor_hidden = false;
+    view.block = false;
+    return w.length();
+}
+
 void flush_tty(bool final)
 {
-    if (!term_foreground(draw_fd)) {
-        // In the background: nothing reaches the terminal.  Back in the
-        // foreground the whole screen is drawn again.
-        bell_pending = false;
-        return;
-    }
+    // In the background the run draws as any program's output does (where
+    // the terminal stops background writes, the kernel stops it here until
+    // fg), but changes no mode for longer than the write.
+    bool background = !term_foreground(draw_fd);
     if (term_take_events() != 0) {
         // Resized, or back from a stop: what the terminal shows is unknown,
         // the modes too.  Clear it and draw everything.
@@ -200,6 +228,13 @@ void flush_tty(bool final)
         main_view = tty_view{};
         alternate_shown = false;
         clear_pending = true;
+    }
+    if (final && tty_fd >= 0 && alternate_shown) {
+        // The live screen of a final-screen renderer on /dev/tty's alternate
+        // screen: it leaves, and the user's screen comes back as it was.
+        size_t length = append_restore(flush_bytes);
+        write_all(draw_fd, flush_bytes, length);
+        return;
     }
     tty_flush flush;
     winsize size{};
@@ -211,8 +246,9 @@ void flush_tty(bool final)
     flush.bell = bell_pending;
     flush.final = final;
     flush.seven_bit = seven_bit;
+    flush.caps = &caps;
     size_t length = 0;
-    if (alternate_wanted != alternate_shown)
+    if (alternate_wanted != alternate_shown && !background)
         length = switch_screen(flush_bytes, flush);
     flush.clear = flush.clear || clear_pending;
     length += tty_render(view, dc_console, flush, flush_bytes + length);
@@ -227,9 +263,11 @@ void flush_tty(bool final)
         push_undo(undo_cursor);
     if (view.block)
         push_undo(undo_shape);
-    prepare_signal_restore();
     if (final)
         length += append_restore(flush_bytes + length);
+    else if (background)
+        length += undo_modes_now(flush_bytes + length);
+    prepare_signal_restore();
     write_all(draw_fd, flush_bytes, length);  // a terminal gone: nothing more to show
 }
 
@@ -322,7 +360,12 @@ bool con_delays_wait() { return active && live; }
 
 bool con_seven_bit() { return active && live && seven_bit; }
 
-void con_alternate_screen(bool on) { alternate_wanted = on; }
+bool con_alternate_screen(bool on)
+{
+    bool available = active && live && !caps.alternate_on.empty();
+    alternate_wanted = on && available;
+    return available;
+}
 
 bool con_terminal_size(int& rows, int& columns)
 {
@@ -357,6 +400,84 @@ void term_keyboard_awaited()
     }
     tty_fd = fd;
     start_live(fd);
+    // Drawn on the alternate screen where there is one, so that the user's
+    // screen comes back when the run ends and only the final screen, on
+    // standard output, stays.
+    alternate_wanted = !caps.alternate_on.empty();
     clear_pending = true;  // what the terminal shows is not ours
     flush_tty(false);
+}
+
+bool con_output_terminal_size(int& rows, int& columns)
+{
+    winsize size{};
+    if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
+}
+
+bool con_cut_off(int left, int top, int right, int bottom, int& rows, int& columns)
+{
+    if (!active || !live || mode != dc_render_mode::tty || left > right || top > bottom)
+        return false;
+    winsize size{};
+    if (ioctl(draw_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return bottom > rows || right > columns;
+}
+
+void con_repaint()
+{
+    if (active && live)
+        clear_pending = true;
+}
+
+namespace {
+
+int prompt_fd = -1;  // /dev/tty, for the prompts
+
+}  // namespace
+
+bool con_prompts_needed()
+{
+    if (!isatty(0) || (active && live))
+        return false;
+    const char* term = std::getenv("TERM");
+    bool dumb = term && named(term, "dumb");
+    bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
+    // Such a renderer draws the live screen on /dev/tty at the first key
+    // wait, unless its text was asked for on the terminal or TERM is dumb.
+    return !(active && final_screen_only && !dumb && !isatty(out_fd));
+}
+
+void con_prompt(const char* text)
+{
+    if (prompt_fd < 0)
+        prompt_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    write_all(prompt_fd >= 0 ? prompt_fd : 2, text, std::strlen(text));
+}
+
+char* con_prompt_line(char* buffer, int size)
+{
+    int count = 0;
+    bool any = false;
+    for (;;) {
+        char byte;
+        ssize_t n = read(0, &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        any = true;
+        if (byte == '\n')
+            break;
+        if (count < size - 1)
+            buffer[count++] = byte;
+    }
+    buffer[count] = '\0';
+    return any ? buffer : nullptr;
 }
