@@ -974,6 +974,10 @@ std::string drain(int fd)
     }
 }
 
+// A TERM that no terminfo database holds: the built-in bytes, as the
+// golden bytes below give them.
+constexpr const char* unknown_term = "daycount-test-no-such-terminal";
+
 class TerminalOutput : public ::testing::Test {
 protected:
     void SetUp() override
@@ -981,14 +985,22 @@ protected:
         console_reset();
         ASSERT_EQ(pipe(fds), 0);
         fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        if (const char* term = getenv("TERM"))
+            saved_term = term;
+        setenv("TERM", unknown_term, 1);
     }
     void TearDown() override
     {
         con_close();
         close(fds[0]);
         close(fds[1]);
+        if (saved_term.empty())
+            unsetenv("TERM");
+        else
+            setenv("TERM", saved_term.c_str(), 1);
     }
     int fds[2] = {-1, -1};
+    std::string saved_term;
 };
 
 TEST_F(TerminalOutput, TtyFlushesDiffAndTheCloseRestoresTheTerminal)

@@ -155,6 +155,18 @@ protected:
         return out;
     }
     bool cursor_in_month_field() { return pane("#{cursor_x},#{cursor_y}") == "34,8\n"; }
+    // The pane after a run whose live screen was on the alternate screen:
+    // the user's screen back as it was, nothing of the window left on it.
+    bool shows_shell_only()
+    {
+        std::vector<std::string> rows = screen();
+        if (rows[0] != "the shell was here")
+            return false;
+        for (size_t r = 1; r < rows.size(); ++r)
+            if (!rows[r].empty())
+                return false;
+        return true;
+    }
 };
 
 const char* const result_window =
@@ -491,18 +503,20 @@ TEST_F(TerminalE2e, ResizeWhileWaitingRedrawsInTheNewSizeWithoutWrapping)
     EXPECT_EQ(pane("#{wrap_flag}"), "1\n");
 }
 
-// /I with standard output in a file: the entry window on the terminal (as
-// interactive filters draw on /dev/tty), the final screen as text in the
-// file.
-TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheTerminalAndLeavesTextInTheFile)
+// /I with standard output in a file: the entry window on the terminal's
+// alternate screen (as interactive filters draw on /dev/tty), the user's
+// screen back afterwards, the final screen as text in the file.
+TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheAlternateScreenAndLeavesTextInTheFile)
 {
     start("/I > screen.txt");
     ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
         << "nothing drawn on the terminal:\n" << picture(1, 1, 80, 25);
+    EXPECT_EQ(pane("#{alternate_on}"), "1\n");
     type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_TRUE(shows_shell_only()) << picture(1, 1, 80, 25);
+    EXPECT_EQ(pane("#{alternate_on},#{cursor_flag},#{wrap_flag}"), "0,1,1\n");
     EXPECT_EQ(file("after"), file("before"));
     std::string want = "\n\n\n\n";
     for (size_t at = 0; at < std::strlen(result_window);) {
@@ -518,6 +532,26 @@ TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheTerminalAndLeavesTex
     EXPECT_EQ(got, want);
 }
 
+// `daycount /I | cat`: the live window leaves no torn copy above the text
+// that comes through the pipe.
+TEST_F(TerminalE2e, EntryPipedToCatLeavesOnlyThePipedTextOnTheScreen)
+{
+    start("/I | cat");
+    ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
+        << picture(1, 1, 80, 25);
+    type_christmas_1995();
+    ASSERT_TRUE(finished());
+    std::vector<std::string> rows = screen();
+    EXPECT_EQ(rows[0], "the shell was here");
+    // The piped screen follows the shell's line: its four blank rows, then
+    // the result window on rows 6-13.
+    for (int r = 2; r <= 5; ++r)
+        EXPECT_EQ(rows[r - 1], "") << "row " << r;
+    EXPECT_EQ(picture(25, 6, 58, 13), result_window);
+    for (int r = 14; r <= 25; ++r)
+        EXPECT_EQ(rows[r - 1], "") << "row " << r;
+}
+
 // The same for the ansi renderer, whose final screen keeps its colours.
 TEST_F(TerminalE2e, EntryWithAnsiOutputInAFileDrawsOnTheTerminalToo)
 {
@@ -527,7 +561,7 @@ TEST_F(TerminalE2e, EntryWithAnsiOutputInAFileDrawsOnTheTerminalToo)
     type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_TRUE(shows_shell_only()) << picture(1, 1, 80, 25);
     std::string got = file("screen.ans");
     EXPECT_NE(got.find("\x1b[0;97;44m"), std::string::npos) << got;
     EXPECT_NE(got.find("Netmail Day"), std::string::npos) << got;
@@ -634,7 +668,7 @@ TEST_P(TerminalLocale, EveryByteFollowsTheLocalesCharacterSet)
         GTEST_SKIP() << "no pseudo-terminals here";
     ASSERT_EQ(run.status, 0) << run.bytes;
     if (GetParam().utf8) {
-        EXPECT_NE(run.bytes.find("╔══"), std::string::npos);
+        EXPECT_NE(run.bytes.find("╔═"), std::string::npos);
         return;
     }
     for (size_t i = 0; i < run.bytes.size(); ++i) {
