@@ -117,6 +117,14 @@ struct text_window;
 // a shown window's buffers without taking it off the screen.
 void leave_on_screen(text_window& win);
 
+// A shown window that the terminal cannot show whole (the tty renderer on
+// a smaller terminal): its result, as a line of text, is kept for
+// report_cut_windows, which says once on standard error (sys_report) what
+// each such window holds, so that a cut window loses nothing.  The status
+// stays as it is.
+void note_if_cut(const text_window& win, const char* result);
+void report_cut_windows();
+
 // The version mark "V" "2.0" and a maker's mark on the bottom frame row of
 // a window made on the utility's 32 x 7 body.
 void put_marks(text_window& win, int16_t bg, int16_t version_fg, const char* maker);

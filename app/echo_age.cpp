@@ -2,6 +2,8 @@
 // \MAILIN\ of the current drive, then of C, D and E (app/echo_search.h), and
 // shows its age in days (or that none was found) in a window below the
 // result window.
+#include <cstdio>
+
 #include "app/day_state.h"
 #include "app/echo_search.h"
 #include <daycount/winkit/text_window.h>
@@ -17,6 +19,9 @@ void show_not_found(const char* argument)
     win_puts(win, place_centre, 3, 4, 14, "Be Found On Drives C - E");
     win_printf(win, place_centre, 4, 4, 14, "For Echo: //W%s", argument);
     win_show(win);
+    char result[128];
+    std::snprintf(result, sizeof result, "no control file for echo %.64s on drives C - E", quoted(argument).text);
+    note_if_cut(win, result);
     leave_on_screen(win);
 }
 
@@ -30,6 +35,9 @@ void show_age(const char* argument, int32_t age)
     win_puts(win, place_centre, 3, 3, 1, "Is Currently");
     win_printf(win, place_centre, 4, 3, 15, "%ld //bDays Old", static_cast<long>(age));
     win_show(win);
+    char result[128];
+    std::snprintf(result, sizeof result, "%.64s is %ld days old", quoted(argument).text, static_cast<long>(age));
+    note_if_cut(win, result);
     leave_on_screen(win);
 }
 

@@ -30,6 +30,7 @@ struct echo_row {
 const char* echo_row_text(const echo_row& row, char* out, size_t size);
 const char* echo_header_text(char* out, size_t size);
 
-// The window on a terminal, until q or Esc; the end of the run closes the
-// console it opens.  Returns the exit status.
-int echo_browse(const echo_row* rows, size_t count, long stale);
+// The window on a terminal, until q or Esc; rows older than `stale` days
+// are the stale ones, and `filtered` says --stale chose the rows.  The end
+// of the run closes the console it opens.  Returns the exit status.
+int echo_browse(const echo_row* rows, size_t count, long stale, bool filtered);
