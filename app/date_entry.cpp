@@ -1,25 +1,49 @@
 // Interactive date entry: month, day and year typed into a magenta window,
-// one two-character field at a time, then put on the clock.
+// one two-character field at a time, then put on the clock.  Where no screen
+// shows the window (TERM=dumb, a text screen asked for on the terminal), the
+// same texts are asked line by line on the terminal.
 #include <cstdio>
+#include <cstring>
 
 #include "app/day_state.h"
 #include "app/scan.h"
 #include <daycount/platform/console.h>
+#include <daycount/platform/console_render.h>
 #include <daycount/winkit/text_window.h>
 
 namespace {
 
 constexpr int16_t magenta = 5;
 constexpr int field_row = 5;  // console-window row of the fields
+constexpr int field_length = 2;
+
+bool line_by_line;  // the terminal shows no screen: ask with prompts
+
+// One field typed as a line on the terminal, after its prompt; it goes into
+// the window as typed keys would.  Null at the end of input.
+const char* prompted_field(const char* name, char (&line)[64])
+{
+    char prompt[32];
+    std::snprintf(prompt, sizeof prompt, "%s: ", name);
+    con_prompt(prompt);
+    if (!con_prompt_line(line, sizeof line))
+        return nullptr;
+    line[std::strlen(line) > field_length ? field_length : std::strlen(line)] = '\0';
+    con_puts(line);
+    return line;
+}
 
 // Reads one field at console-window column x; end of input ends the run.
-int16_t read_field(text_window& win, int x)
+int16_t read_field(text_window& win, int x, const char* name)
 {
-    char buffer[2 + 3];
-    buffer[0] = 3;
+    char buffer[2 + field_length + 1];
+    buffer[0] = field_length + 1;
+    char line[64];
     con_goto(x, field_row);
-    const char* text = con_read_line(buffer);
+    const char* text = line_by_line ? prompted_field(name, line) : con_read_line(buffer);
     if (!text) {
+        if (line_by_line)
+            con_prompt("\n");
         leave_on_screen(win);
         con_window(1, 1, con_screen_width, con_screen_height);
         con_goto(1, 22);
@@ -37,6 +61,10 @@ int16_t read_field(text_window& win, int x)
 void warn(text_window& win, const char* message)
 {
     win_puts(win, place_centre, 5, magenta, 15, message);
+    if (line_by_line) {
+        con_prompt(message);
+        con_prompt("\n");
+    }
     spk_tone(300);
     spk_delay(75);
     spk_tone(150);
@@ -62,10 +90,13 @@ void enter_date()
     win_show(win);
     con_set_fg(14);
     con_set_bg(magenta);
+    line_by_line = con_prompts_needed();
+    if (line_by_line)
+        con_prompt("Please Enter The Date\nYou Would Like The NETMAIL\nDate For\n__ - __ - __\n");
 
     int16_t month;
     for (;;) {
-        month = read_field(win, 11);
+        month = read_field(win, 11, "Month");
         if (month >= 1 && month <= 12)
             break;
         warn(win, "Month Must Be From 1 - 12");
@@ -73,13 +104,13 @@ void enter_date()
     }
     int16_t day;
     for (;;) {
-        day = read_field(win, 16);
+        day = read_field(win, 16, "Day");
         if (day >= 1 && day <= 31)
             break;
         warn(win, "Day Must Be From 1 - 31");
         win_printf(win, 9, 4, magenta, 14, "%2d //W- __ - __", month);
     }
-    int16_t year = read_field(win, 21);
+    int16_t year = read_field(win, 21, "Year");
     leave_on_screen(win);
     put_date_on_clock(month, day, year);
     if (the_day.date_refused) {
