@@ -117,12 +117,13 @@ struct text_window;
 // a shown window's buffers without taking it off the screen.
 void leave_on_screen(text_window& win);
 
-// A shown window that the terminal cannot show whole (the tty renderer on
-// a smaller terminal): its result, as a line of text, is kept for
-// report_cut_windows, which says once on standard error (sys_report) what
-// each such window holds, so that a cut window loses nothing.  The status
-// stays as it is.
-void note_if_cut(const text_window& win, const char* result);
+// Whether the terminal cannot show a shown window whole (the tty renderer
+// on a smaller terminal).  note_cut keeps the result of such a window, as a
+// line of text, for report_cut_windows, which says once on standard error
+// (sys_report) what each one holds, so that a cut window loses nothing.
+// The status stays as it is.
+bool window_cut(const text_window& win);
+void note_cut(const text_window& win, const char* result);
 void report_cut_windows();
 
 // The version mark "V" "2.0" and a maker's mark on the bottom frame row of

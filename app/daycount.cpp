@@ -52,7 +52,8 @@ void show_clock_error()
     win_puts(win, place_centre, 3, 4, 14, "Invalid.  Please Reset");
     win_puts(win, place_centre, 4, 4, 14, "The Computer Date and Time");
     win_show(win);
-    note_if_cut(win, "the computer's date is invalid: please reset it");
+    if (window_cut(win))
+        note_cut(win, "the computer's date is invalid: please reset it");
     report_cut_windows();
     spk_tone(150);
     spk_delay(150);
@@ -77,10 +78,12 @@ void show_result()
     win_puts(win, place_centre, 4, 1, 15, "Netmail Day");
     win_printf(win, place_centre, 5, 1, 14, "%ld", static_cast<long>(the_day.netmail_day));
     win_show(win);
-    char result[96];
-    std::snprintf(result, sizeof result, "%s %02d-%02d-%d, netmail day %ld", weekday_names[now.weekday],
-                  now.month + 1, now.day, now.year + 1900, static_cast<long>(the_day.netmail_day));
-    note_if_cut(win, result);
+    if (window_cut(win)) {
+        char result[96];
+        std::snprintf(result, sizeof result, "%s %02d-%02d-%d, netmail day %ld", weekday_names[now.weekday],
+                      now.month + 1, now.day, now.year + 1900, static_cast<long>(the_day.netmail_day));
+        note_cut(win, result);
+    }
     leave_on_screen(win);
 }
 
@@ -221,14 +224,15 @@ void leave_on_screen(text_window& win)
     win_free(win);
 }
 
-void note_if_cut(const text_window& win, const char* result)
+bool window_cut(const text_window& win)
 {
-    int rows = 0, columns = 0;
-    if (!win.image || cut_window_count == most_cut_windows ||
-        !con_cut_off(win.left, win.top, win.right, win.bottom, rows, columns))
+    return win.image && con_cut_off(win.left, win.top, win.right, win.bottom, cut_rows, cut_columns);
+}
+
+void note_cut(const text_window& win, const char* result)
+{
+    if (cut_window_count == most_cut_windows)
         return;
-    cut_rows = rows;
-    cut_columns = columns;
     int at = cut_window_count++;
     while (at > 0 && cut_windows[at - 1].top > win.top) {
         cut_windows[at] = cut_windows[at - 1];

@@ -30,9 +30,12 @@ void show_not_found(const char* argument)
     win_puts(win, place_centre, 3, 4, 14, "Be Found On Drives C - E");
     win_printf(win, place_centre, 4, 4, 14, "For Echo: //W%s", argument);
     win_show(win);
-    char result[128], echo[16];
-    std::snprintf(result, sizeof result, "no control file for echo %s on drives C - E", printable(argument, echo));
-    note_if_cut(win, result);
+    if (window_cut(win)) {
+        char result[128], echo[16];
+        std::snprintf(result, sizeof result, "no control file for echo %s on drives C - E",
+                      printable(argument, echo));
+        note_cut(win, result);
+    }
     leave_on_screen(win);
 }
 
@@ -46,9 +49,12 @@ void show_age(const char* argument, int32_t age)
     win_puts(win, place_centre, 3, 3, 1, "Is Currently");
     win_printf(win, place_centre, 4, 3, 15, "%ld //bDays Old", static_cast<long>(age));
     win_show(win);
-    char result[128], echo[16];
-    std::snprintf(result, sizeof result, "%s is %ld days old", printable(argument, echo), static_cast<long>(age));
-    note_if_cut(win, result);
+    if (window_cut(win)) {
+        char result[128], echo[16];
+        std::snprintf(result, sizeof result, "%s is %ld days old", printable(argument, echo),
+                      static_cast<long>(age));
+        note_cut(win, result);
+    }
     leave_on_screen(win);
 }
 
