@@ -230,9 +230,11 @@ TEST_F(TerminalE2e, OutOfRangeMonthAndDayWarnAndAskAgain)
 
 TEST_F(TerminalE2e, NarrowTerminalClipsWithoutWrappingOrScrolling)
 {
-    start("12-25-95", false, 50, 24);
+    start("12-25-95 2>err", false, 50, 24);
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(file("err"), "daycount: the terminal (50x24) is smaller than the window: Monday 12-25-1995, "
+                           "netmail day 3280\n");
     EXPECT_EQ(picture(1, 5, 50, 12),
               "                        ╔═════════════════════════\n"
               "                        ║        Calender Date    \n"
