@@ -409,6 +409,78 @@ TEST_F(RenderTty, GapToTheNextChangeIsRewrittenOnlyWhenShorterThanAMove)
     }
 }
 
+// Fewer than 16 colours: bright as bold; none: what stands out in colour
+// (a background, a bright foreground) as reverse video and bold.
+TEST_F(RenderTty, ColoursOfTerminalsWithEightColoursOrNone)
+{
+    struct {
+        int colours, look;
+        const char* sgr;
+    } const cases[] = {
+        {8, 0x1F, "\x1b[0;1;37;44m"},   // bright white on blue
+        {8, 0x1E, "\x1b[0;1;33;44m"},   // yellow
+        {8, 0x17, "\x1b[0;37;44m"},     // grey on blue: no bold
+        {8, 0x08, "\x1b[0;1;30;40m"},   // a shadow's dark grey
+        {8, 0x07, "\x1b[m"},
+        {0, 0x1F, "\x1b[0;1;7m"},       // a window's frame
+        {0, 0x17, "\x1b[0;7m"},
+        {0, 0x0E, "\x1b[0;1m"},         // yellow on black
+        {0, 0x08 | tty_reverse, "\x1b[0;1;7m"},
+        {0, 0x10 | tty_reverse, "\x1b[0m"},  // reverse of reverse
+        {0, 0x9F, "\x1b[0;1;5;7m"},
+    };
+    char out[20];
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.look);
+        EXPECT_EQ(std::string(out, sgr_for(each.look, out, each.colours)), each.sgr) << each.colours;
+    }
+}
+
+// A list scrolled by one row: the rows that moved scroll in the terminal's
+// scrolling region, and only the row that came in is drawn.
+TEST_F(RenderTty, OneRowScrollUsesTheScrollingRegion)
+{
+    tty_caps caps;
+    caps.scroll_region = true;
+    tty_flush how;
+    how.caps = &caps;
+    how.clear = true;
+    con_cursor(0);
+    char line[16];
+    for (int row = 3; row <= 12; ++row) {
+        std::snprintf(line, sizeof line, "row %02d", row);
+        at(5, row, 0x1F, line);
+    }
+    flush(how);
+    how.clear = false;
+    for (int row = 3; row <= 12; ++row) {
+        std::snprintf(line, sizeof line, "row %02d", row + 1);
+        at(5, row, 0x1F, line);
+    }
+    EXPECT_EQ(flush(how), "\x1b[m\x1b[3;12r\x1b[12H\n\x1b[r\x1b[12;5H\x1b[0;97;44mrow 13");
+    for (int row = 3; row <= 12; ++row) {
+        std::snprintf(line, sizeof line, "row %02d", row);
+        at(5, row, 0x1F, line);
+    }
+    EXPECT_EQ(flush(how), "\x1b[m\x1b[3;12r\x1b[3H\x1bM\x1b[r\x1b[3;5H\x1b[0;97;44mrow 03");
+}
+
+// REP where a run of one cell is longer than the sequence.
+TEST_F(RenderTty, RunsOfOneCellAreRepeatedWhereTheTerminalHasRep)
+{
+    tty_caps caps;
+    caps.rep = true;
+    tty_flush how;
+    how.caps = &caps;
+    how.clear = true;
+    con_cursor(0);
+    flush(how);
+    how.clear = false;
+    at(1, 2, 0x07, "\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd");  // ten ═
+    at(1, 3, 0x07, "xx");
+    EXPECT_EQ(flush(how), "\x1b[B═\x1b[9b\x1b[3Hxx") << "two x: shorter as they are";
+}
+
 TEST_F(RenderTty, ColoursFollowThePcOrderBrightForegroundsAndBlink)
 {
     const int fg_codes[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};

@@ -33,6 +33,7 @@ bool live = false;
 bool live_tried = false;  // a final-screen renderer looked for /dev/tty once
 int draw_fd = -1;
 int tty_fd = -1;          // /dev/tty, opened for the live screen of a final-screen renderer
+int prompt_fd = -1;       // /dev/tty, opened for the prompts of a run without a screen
 bool colour = true;
 bool seven_bit = false;
 bool clear_pending = false;
@@ -331,10 +332,11 @@ int con_close()
     // final screen below ends the run by SIGPIPE, as the convention is.
     term_session_end();
     live = false;
-    if (tty_fd >= 0) {
-        close(tty_fd);
-        tty_fd = -1;
-    }
+    for (int* fd : {&tty_fd, &prompt_fd})
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
     int error = 0;
     if (mode == dc_render_mode::text) {
         std::string_view bytes = render_text(dc_console);
@@ -435,12 +437,6 @@ void con_repaint()
     if (active && live)
         clear_pending = true;
 }
-
-namespace {
-
-int prompt_fd = -1;  // /dev/tty, for the prompts
-
-}  // namespace
 
 bool con_prompts_needed()
 {
