@@ -1,8 +1,9 @@
 // Capabilities out of terminfo: libtinfo opened with dlopen, the entry read
 // with setupterm, the few capabilities the renderer uses copied out (their
-// padding dropped: no terminal that runs this needs the delays), the entry
-// freed and the library closed again.  Parametrised strings are taken only
-// in the standard forms the renderer writes itself.
+// padding dropped: no terminal that runs this needs the delays) and the
+// entry freed.  The library stays loaded: it keeps a little state of its
+// own that only its unloading would lose track of.  Parametrised strings
+// are taken only in the standard forms the renderer writes itself.
 #include "platform/posix/terminfo.h"
 
 #include <dlfcn.h>
@@ -110,6 +111,5 @@ bool terminfo_read(const char* term, int fd, tty_caps& caps)
         *cur_term = nullptr;
         found = true;
     }
-    dlclose(library);
     return found;
 }
