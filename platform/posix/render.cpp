@@ -78,7 +78,8 @@ struct writer {
     void put(char c) { *p++ = c; }
     void put(const char* s, size_t n)
     {
-        std::memcpy(p, s, n);
+        if (n > 0)  // an absent capability is an empty view, whose data may be null
+            std::memcpy(p, s, n);
         p += n;
     }
     template <size_t n>

@@ -71,7 +71,8 @@ struct byte_writer {
     char* p;
     void put(std::string_view bytes)
     {
-        std::memcpy(p, bytes.data(), bytes.size());
+        if (!bytes.empty())  // an absent capability's data may be null
+            std::memcpy(p, bytes.data(), bytes.size());
         p += bytes.size();
     }
     void number(int n) { p = std::to_chars(p, p + 12, n).ptr; }
