@@ -14,6 +14,7 @@ struct day_state {
     char* host_dir_as_written;  // the same in GTPATH's own case (in host_dir's
                                 // block): the file lookups go by it
     bool date_refused;  // the date service refused a given or typed date
+    bool out_of_memory;  // something the run needed could not be had (reported)
 };
 
 extern day_state the_day;

@@ -200,7 +200,7 @@ bool resolve_host_dir()
     auto* dir = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(2 * (length + 2))));
     if (!dir) {
         con_printf("\n\rNot Enough Memory\n\r");
-        report_failure("memory exhausted");
+        report_out_of_memory();
         return false;
     }
     std::memcpy(dir, value, length);
@@ -263,6 +263,6 @@ int daycount_main(int argc, char** argv)
     }
     con_window(1, 1, con_screen_width, con_screen_height);
     con_goto(1, 22);
-    return status;
+    return the_day.out_of_memory ? exit_failed : status;
 }
 

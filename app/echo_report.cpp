@@ -18,6 +18,7 @@
 #include "app/print_day.h"
 #include "app/report.h"
 #include "app/usage.h"
+#include "platform/core/quote.h"
 
 namespace {
 
@@ -51,13 +52,30 @@ int daycount_age(const dc_command_options& options)
         return exit_failed;
     echo_file found;
     dc_path_buffer host_path;
-    if (!echo_find(echo, today, found, verbose ? &host_path : nullptr)) {
+    switch (echo_find(echo, today, found, verbose ? &host_path : nullptr)) {
+    case echo_lookup::found: break;
+    case echo_lookup::none:
         report_failure("no control file for echo %s %s", quoted(echo).text, searched);
         return exit_nothing_found;
+    case echo_lookup::out_of_memory: return exit_failed;
+    }
+    // A name that a terminal or a line-by-line reader would take for
+    // something else (control bytes, a newline, bytes that are not UTF-8)
+    // goes out quoted; every other name as it is.
+    char* quoted_path = nullptr;
+    if (verbose && quote_needed(host_path.c_str())) {
+        const size_t size = quoted_size(host_path.size());
+        quoted_path = static_cast<char*>(std::malloc(size));
+        if (!quoted_path) {
+            report_out_of_memory();
+            return exit_failed;
+        }
+        quote_text(quoted_path, size, host_path.c_str());
     }
     std::printf("%ld\n", static_cast<long>(static_cast<int32_t>(today - found.day)));
     if (verbose)
-        std::printf("%s\n", host_path.c_str());
+        std::printf("%s\n", quoted_path ? quoted_path : host_path.c_str());
+    std::free(quoted_path);
     return finish_standard_output();
 }
 
@@ -101,7 +119,7 @@ int daycount_echoes(const dc_command_options& options)
                      : nullptr;
     if (!rows) {
         echo_list_free(list);
-        report_failure("memory exhausted");
+        report_out_of_memory();
         return exit_failed;
     }
     size_t count = 0;

@@ -26,17 +26,24 @@ struct echo_file {
 // they hold no number: not a control file.
 bool echo_file_day(const char* characters, int32_t today, int32_t& day);
 
+// A \MAILIN\ that cannot be searched (unreadable, named only by case twins,
+// on a current drive that a removed working directory leaves undefined) is
+// told on standard error, and the search goes on; one that is missing holds
+// no control file.  Memory that runs out is not "nothing found": the search
+// ends, with report_out_of_memory.
+enum class echo_lookup : uint8_t { found, none, out_of_memory };
+
 // The control file of the echo that argument names by the window's rule
 // (app/echo_argument.h): its characters make the pattern F????nnn.Exx; its
 // day as echo_file_day gives it on `today`.  An argument that names no
 // file's echo finds nothing.  With host_path, also the file's host path.
-bool echo_find(const char* argument, int32_t today, echo_file& found, dc_path_buffer* host_path);
+echo_lookup echo_find(const char* argument, int32_t today, echo_file& found, dc_path_buffer* host_path);
 
 // Every echo's control file, one row per echo, in no particular order: the
 // file echo_find would give for that echo on `today`.  Only names whose echo
 // characters an Exx/nnn argument can name exactly are taken (printable
-// ASCII, no separator, no wildcard).  False, with the list empty, when there
-// was no memory for it.
+// ASCII, no separator, no wildcard).  False, with the list empty, when
+// memory ran out.
 struct echo_list {
     echo_file* rows = nullptr;
     size_t count = 0;

@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    sys_open_standard_descriptors();
     sys_on_output_failure(daycount_output_failed);
     int status = exit_done;
     if (!daycount_early_options(argc, argv, status)) {

@@ -8,6 +8,7 @@
 
 #include <daycount/platform/system.h>
 
+#include "app/day_state.h"
 #include "app/exit_status.h"
 #include "platform/core/quote.h"
 
@@ -22,6 +23,22 @@ void report_failure(const char* format, ...)
     std::vsnprintf(line + length, sizeof line - static_cast<size_t>(length), format, args);
     va_end(args);
     sys_report(line);
+}
+
+void report_out_of_memory()
+{
+    if (!the_day.out_of_memory)
+        report_failure("memory exhausted");
+    the_day.out_of_memory = true;
+}
+
+const char* failure_reason(int error)
+{
+    switch (error) {
+    case dc_error_other_names: return "the file has other names (hard links) and is never rewritten in place";
+    case dc_error_no_working_directory: return "the working directory no longer exists";
+    default: return file_error_text(error);
+    }
 }
 
 int daycount_output_failed(int status, int error)

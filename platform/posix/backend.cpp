@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/posix/console_render.h"
 #include "platform/posix/files.h"
 #include "platform/posix/keys.h"
 #include "platform/posix/terminal_session.h"
@@ -59,6 +60,7 @@ void backend_delay(int milliseconds)
 {
     if (!con_delays_wait())
         return;
+    con_sound_made();
     con_flush();
     timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     while (nanosleep(&pause, &pause) != 0) {
