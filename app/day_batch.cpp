@@ -3,14 +3,19 @@
 // the netmail day.  The file refreshes itself when run, so line 1's form
 // must never change.  A file that cannot be written is reported in one line
 // that names it, quoted, and says why.
+#include "app/day_batch.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "app/day_state.h"
-#include "platform/posix/dos_path.h"
-#include "platform/core/quote.h"
 #include <daycount/platform/system.h>
+
+#include "app/day_state.h"
+#include "app/exit_status.h"
+#include "app/report.h"
+#include "platform/core/dos_path.h"
+#include "platform/core/quote.h"
 
 namespace {
 
@@ -26,13 +31,15 @@ bool allowed_in_name(char c)
 void report_failure(const char* directory, const dc_path_buffer& path, int error)
 {
     constexpr size_t room = 512;
-    char file[room], place[room], name[room], line[3 * room];
+    constexpr size_t owner_room = quoted_size(sizeof dc_refused_link::owner_name);
+    char file[room], place[room], name[room], line[3 * room + 2 * owner_room];
     if (path.too_long()) {
         std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", quote_text(file, room, directory),
-                      file_error_text(error));
+                      failure_reason(error));
         sys_report(line);
         return;
     }
+    const dc_refused_link refused = file_refused_link();
     dos_resolved where = dos_resolve(path.view(), dos_lookup::create);
     quote_text(file, room, where.host.c_str());
     if (error == dc_error_ambiguous_name && where.error == error) {
@@ -48,8 +55,16 @@ void report_failure(const char* directory, const dc_path_buffer& path, int error
         std::snprintf(line, sizeof line, "daycount: cannot write %s: more than one name in %s matches %s ignoring case",
                       file, quote_text(place, room, in.empty() ? "/" : in.c_str()),
                       quote_text(name, room, component.c_str()));
+    } else if (error == dc_error_foreign_link) {
+        // The owner alone may mean the link: the run as that user follows it.
+        char owner[owner_room];
+        quote_text(owner, sizeof owner, refused.owner_name);
+        std::snprintf(line, sizeof line,
+                      "daycount: cannot write %s: the symbolic link %s belongs to %s, not to you or root; "
+                      "if it is meant, run daycount as %s",
+                      file, quote_text(place, room, refused.path), owner, owner);
     } else {
-        std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", file, file_error_text(error));
+        std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", file, failure_reason(error));
     }
     sys_report(line);
 }
@@ -76,9 +91,7 @@ int write_day_batch(const char* program_path, const char* variable_name)
 
     // GTPATH as written: its upper-case form never chooses a directory over
     // the one the user named.
-    const char* directory = the_day.host_dir_as_written ? the_day.host_dir_as_written
-                            : the_day.host_dir          ? the_day.host_dir
-                                                        : "";
+    const char* directory = the_day.host_dir_as_written;
     dc_path_buffer path(directory);
     int error = ENAMETOOLONG;
     if (!path.append("SETQUORB.BAT").too_long()) {
@@ -91,9 +104,13 @@ int write_day_batch(const char* program_path, const char* variable_name)
             written = file_close(file) == 0;
         }
         if (written)
-            return 0;
+            return exit_done;
         error = errno;
     }
+    if (error == ENOMEM) {
+        report_out_of_memory();
+        return exit_failed;
+    }
     report_failure(directory, path, error);
-    return exit_batch_not_written;
+    return exit_not_written;
 }

@@ -2,11 +2,15 @@
 // \MAILIN\ of the current drive, then of C, D and E (app/echo_search.h), and
 // shows its age in days (or that none was found) in a window below the
 // result window.
+#include "app/echo_age.h"
+
 #include <cstdio>
 
-#include "app/day_state.h"
-#include "app/echo_search.h"
 #include <daycount/winkit/text_window.h>
+
+#include "app/day_state.h"
+#include "app/daycount.h"
+#include "app/echo_search.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ const char* printable(const char* text, char (&out)[16])
 void show_not_found(const char* argument)
 {
     text_window win{};
-    win_create(win, 25, 14, 56, 20, 4, 15, 2, 3);
+    win_create(win, 25, 14, 56, 20, 4, 15, win_frame_double, win_shadow_grey);
     put_marks(win, 4, 11, "ZUR//Czedi");
     win_puts(win, place_centre, 2, 4, 14, "No F CTL Files Could");
     win_puts(win, place_centre, 3, 4, 14, "Be Found On Drives C - E");
@@ -42,7 +46,7 @@ void show_not_found(const char* argument)
 void show_age(const char* argument, int32_t age)
 {
     text_window win{};
-    win_create(win, 25, 14, 56, 20, 3, 15, 2, 3);
+    win_create(win, 25, 14, 56, 20, 3, 15, win_frame_double, win_shadow_grey);
     put_marks(win, 3, 1, "ZID//Brozu");
     win_printf(win, place_centre, 2, 3, 15, "%c%c%c//Y///W%c%c%c", argument[0], argument[1], argument[2],
                argument[4], argument[5], argument[6]);
@@ -60,12 +64,15 @@ void show_age(const char* argument, int32_t age)
 
 }  // namespace
 
-int check_echo_age(const char* argument)
+// Memory that ran out shows no window: no control file may be there, and
+// none may be missing.  The run ends with exit_failed after the result
+// window.
+void check_echo_age(const char* argument)
 {
     echo_file found;
-    if (echo_find(argument, the_day.netmail_day, found, nullptr))
-        show_age(argument, static_cast<int32_t>(the_day.netmail_day - found.day));
-    else
-        show_not_found(argument);
-    return 0;
+    switch (echo_find(argument, the_day.netmail_day, found, nullptr)) {
+    case echo_lookup::found: show_age(argument, static_cast<int32_t>(the_day.netmail_day - found.day)); break;
+    case echo_lookup::none: show_not_found(argument); break;
+    case echo_lookup::out_of_memory: break;
+    }
 }

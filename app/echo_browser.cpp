@@ -6,11 +6,15 @@
 // is left (a terminal without one is cleared).  A key rewrites only the
 // rows it changes; a resized or resumed terminal gets the window anew, and
 // Ctrl-L paints it all again.
+#include "app/echo_browser.h"
+
 #include <cstdio>
 
-#include "app/echo_report.h"
 #include <daycount/platform/console_render.h>
 #include <daycount/winkit/text_window.h>
+
+#include "app/echo_report.h"
+#include "app/exit_status.h"
 
 namespace {
 
@@ -104,7 +108,7 @@ void draw_window(browser& b)
     size_t needed = b.count + 4;  // frames, header, the echoes and the status line
     int16_t bottom = static_cast<int16_t>(needed < static_cast<size_t>(height - 2) ? needed : height - 2);
     if (win_create(b.win, static_cast<int16_t>(left), 1, static_cast<int16_t>(left + body_width - 1), bottom,
-                   background, frame_colour, 2, 3) != 0)
+                   background, frame_colour, win_frame_double, win_shadow_grey) != 0)
         return;
     b.shown_rows = static_cast<int16_t>(bottom - 1 - 3);  // all rows but frames, header and status
     if (b.top > last_top(b))
@@ -145,7 +149,7 @@ int echo_browse(const echo_row* rows, size_t count, long stale, bool filtered)
 {
     con_open(dc_render_mode::tty);
     bool alternate = con_alternate_screen(true);
-    con_cursor(0);
+    con_cursor(con_cursor_hidden);
     browser b{rows, count, stale, filtered};
     draw_window(b);
     for (;;) {
@@ -170,6 +174,6 @@ int echo_browse(const echo_row* rows, size_t count, long stale, bool filtered)
     con_window(1, 1, con_screen_width, con_screen_height);
     if (!alternate)
         con_clear();  // no screen from before to come back: none of the window stays
-    con_cursor(2);
-    return 0;
+    con_cursor(con_cursor_normal);
+    return exit_done;
 }

@@ -18,6 +18,11 @@ foreach(header IN LISTS daycount_public_headers)
   install(FILES include/daycount/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/daycount/${header_dir}
           COMPONENT ${daycount_kit_component})
 endforeach()
+foreach(header IN LISTS daycount_backend_headers)
+  get_filename_component(header_dir ${header} DIRECTORY)
+  install(FILES ${daycount_backend_include}/daycount/${header}
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/daycount/${header_dir} COMPONENT ${daycount_kit_component})
+endforeach()
 
 install(TARGETS daycount_platform daycount_winkit EXPORT daycount_targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${daycount_kit_component})

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
+
+#include "platform/core/heap.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 
@@ -91,9 +92,12 @@ TEST_F(FindOnce, EachMatchIsHandedOverOnceWithItsDirectory)
     EXPECT_EQ(names.size(), 1u);
 
     names.clear();
+    errno = 0;
     EXPECT_EQ(sys_find_each("C:\\NOPE\\F????123.E01", 0, collect_names, &names, &directory), -1);
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(names.empty());
-    EXPECT_TRUE(directory.empty());
+    // A directory not found is named as far as it was found, for messages.
+    EXPECT_EQ(std::string(directory.view()), scratch + "/NOPE");
     // A directory with no match is still a directory read.
     EXPECT_EQ(sys_find_each("C:\\MAILIN\\G*", 0, collect_names, &names, nullptr), 0);
     EXPECT_TRUE(names.empty());

@@ -6,6 +6,7 @@
 // tmux is missing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/result_window.h"
 #include "support/run_binary.h"
 #include "support/tmux_pane.h"
 
@@ -61,11 +63,15 @@ protected:
         pid.erase(pid.find_last_not_of('\n') + 1);
         return pid;
     }
-    // Sleeping in clock_nanosleep (system call 230) means: in a speaker delay.
+    // In a speaker delay: the process is asleep (state S) in a timed sleep,
+    // as the kernel names where it waits, whatever the machine numbers its
+    // calls.
     bool in_delay(const std::string& pid)
     {
-        std::string call = read_file("/proc/" + pid + "/syscall");
-        return call.compare(0, 4, "230 ") == 0;
+        const std::string stat = read_file("/proc/" + pid + "/stat");
+        const size_t name_end = stat.rfind(')');
+        const bool asleep = name_end != std::string::npos && stat.compare(name_end + 1, 2, " S") == 0;
+        return asleep && read_file("/proc/" + pid + "/wchan").find("nanosleep") != std::string::npos;
     }
     // Columns left..right of rows top..bottom, one line per row.
     std::string picture(int left, int top, int right, int bottom)
@@ -171,22 +177,12 @@ protected:
     }
 };
 
-const char* const result_window =
-    "╔══════════════════════════════╗  \n"
-    "║        Calender Date         ║██\n"
-    "║      Monday  12-25-1995      ║██\n"
-    "║                              ║██\n"
-    "║         Netmail Day          ║██\n"
-    "║             3280             ║██\n"
-    "╚═V2.0═════════════════ZURzedi═╝██\n"
-    "   ███████████████████████████████";
-
 TEST_F(TerminalE2e, ResultWindowStaysDrawnWithTheCursorOnRow22AndTheTerminalRestored)
 {
     start("12-25-95");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
     std::vector<std::string> rows = screen();
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(rows[r], "") << "the clear wiped row " << r + 1;
@@ -203,7 +199,7 @@ TEST_F(TerminalE2e, TypedDateEntryReadsKeysFromTheTerminal)
     type_at(45, 9, "95\x1b[3~\r");   // Delete is an extended key: ignored
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
     EXPECT_EQ(file("after"), file("before"));
 }
 
@@ -225,7 +221,7 @@ TEST_F(TerminalE2e, OutOfRangeMonthAndDayWarnAndAskAgain)
     type_at(45, 9, "95\r");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
 }
 
 TEST_F(TerminalE2e, NarrowTerminalClipsWithoutWrappingOrScrolling)
@@ -235,15 +231,7 @@ TEST_F(TerminalE2e, NarrowTerminalClipsWithoutWrappingOrScrolling)
     EXPECT_EQ(file("status"), "0\n");
     EXPECT_EQ(file("err"), "daycount: the terminal (50x24) is smaller than the window: Monday 12-25-1995, "
                            "netmail day 3280\n");
-    EXPECT_EQ(picture(1, 5, 50, 12),
-              "                        ╔═════════════════════════\n"
-              "                        ║        Calender Date    \n"
-              "                        ║      Monday  12-25-1995 \n"
-              "                        ║                         \n"
-              "                        ║         Netmail Day     \n"
-              "                        ║             3280        \n"
-              "                        ╚═V2.0═════════════════ZUR\n"
-              "                           ███████████████████████");
+    EXPECT_EQ(picture(1, 5, 50, 12), christmas_1995_rows(50));
     EXPECT_EQ(screen()[12], "") << "a row wrapped onto the next";
     EXPECT_EQ(pane("#{cursor_x},#{cursor_y},#{wrap_flag}"), "0,21,1\n");
 }
@@ -398,7 +386,79 @@ TEST_F(TerminalE2e, KeysTypedDuringTheWarningTonesLandInTheFieldAndNowhereElse)
     type_at(45, 9, "95\r");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
+    EXPECT_EQ(file("after"), file("before"));
+}
+
+const char* const clock_warning_window =
+    "╔══════════════════════════════╗  \n"
+    "║                              ║██\n"
+    "║   Your Computer's Date Is    ║██\n"
+    "║    Invalid.  Please Reset    ║██\n"
+    "║  The Computer Date and Time  ║██\n"
+    "║                              ║██\n"
+    "╚══════════════════════════════╝██\n"
+    "   ███████████████████████████████";
+
+std::string clock_on_1980()
+{
+    return std::string("TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + FAKE_CLOCK_LIBRARY +
+           " FAKE_CLOCK=" + shell_quoted("1980-01-01 10:00:00");
+}
+
+// The clock warning reads no key, yet keys typed while its tones sound are
+// never echoed beside its window: from the first tone on the terminal is
+// in the key wait's mode, and the keys wait for whoever reads next.  The
+// run is held (SIGSTOP) in a delay while the keys arrive, so that they
+// surely come during the tones; a mark written to the terminal after them
+// shows when the pane has drawn all that came before it, an echo included.
+TEST_F(TerminalE2e, KeysTypedDuringTheClockWarningAreNotEchoed)
+{
+    start("", true, 80, 25, clock_on_1980());
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_TRUE(eventually([&] { return in_delay(pid); })) << "the warning never sounded";
+    kill(std::stoi(pid), SIGSTOP);
+    keys("typed ahead\r");
+    std::string tty = pane("#{pane_tty}");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    EXPECT_TRUE(eventually([&] {
+        int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        int waiting = 0;
+        if (fd >= 0) {
+            ioctl(fd, FIONREAD, &waiting);
+            close(fd);
+        }
+        return waiting > 0;
+    })) << "the keys never reached the terminal";
+    int fd = open(tty.c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const char mark[] = "\x1b[25;70Hdrawn";
+    EXPECT_EQ(write(fd, mark, sizeof mark - 1), static_cast<ssize_t>(sizeof mark - 1));
+    close(fd);
+    EXPECT_TRUE(eventually([&] { return screen_has(25, "drawn"); }));
+    const std::string shown = tmux("capture-pane -p -t t");
+    EXPECT_EQ(shown.find("typed"), std::string::npos) << "echoed:\n" << shown;
+    kill(std::stoi(pid), SIGCONT);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_TRUE(eventually([&] { return shows_only(clock_warning_window); })) << tmux("capture-pane -p -t t");
+    EXPECT_EQ(file("after"), file("before"));
+}
+
+// From the background the warning's tones change no mode (setting them
+// there would stop the run with SIGTTOU): the run ends by itself.
+TEST_F(TerminalE2e, ClockWarningInTheBackgroundEndsWithoutStopping)
+{
+    if (run_shell("command -v dash").empty())
+        GTEST_SKIP() << "dash is not installed";
+    ASSERT_TRUE(start_shell()) << "no prompt from dash";
+    keys("stty -g > before; env " + clock_on_1980() + " " + program_line("") +
+         " & wait $!; echo $? > status\r");
+    ASSERT_TRUE(finished()) << tmux("capture-pane -p -t t");
+    EXPECT_EQ(file("status"), "0\n");
+    keys("stty -g > after\r");
+    ASSERT_TRUE(eventually([&] { return !file("after").empty(); }));
     EXPECT_EQ(file("after"), file("before"));
 }
 
@@ -445,7 +505,7 @@ TEST_F(TerminalE2e, CtrlZGivesTheShellItsTerminalBackAndFgRedrawsTheEntryWindow)
     keys("2\r");
     type_at(40, 9, "25\r");
     type_at(45, 9, "95\r");
-    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == result_window; }));
+    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == christmas_1995_window; }));
     keys("echo $? > status; stty -g > after\r");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
@@ -478,7 +538,7 @@ TEST_F(TerminalE2e, BackgroundRunDrawsNothingAndWaitsForTheForeground)
         return waiting_for_key() && shows_only(entry_window) && cursor_in_month_field();
     })) << "the entry window was not drawn in the foreground";
     type_christmas_1995();
-    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == result_window; }));
+    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == christmas_1995_window; }));
     keys("echo $? > status\r");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
@@ -503,7 +563,7 @@ TEST_F(TerminalE2e, ResizeWhileWaitingRedrawsInTheNewSizeWithoutWrapping)
     type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
     EXPECT_EQ(pane("#{wrap_flag}"), "1\n");
 }
 
@@ -523,8 +583,8 @@ TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheAlternateScreenAndLe
     EXPECT_EQ(pane("#{alternate_on},#{cursor_flag},#{wrap_flag}"), "0,1,1\n");
     EXPECT_EQ(file("after"), file("before"));
     std::string want = "\n\n\n\n";
-    for (size_t at = 0; at < std::strlen(result_window);) {
-        const char* text = result_window;
+    for (size_t at = 0; at < std::strlen(christmas_1995_window);) {
+        const char* text = christmas_1995_window;
         size_t end = std::string(text).find('\n', at);
         std::string row = std::string(text).substr(at, end == std::string::npos ? std::string::npos : end - at);
         row.erase(row.find_last_not_of(' ') + 1);
@@ -551,7 +611,7 @@ TEST_F(TerminalE2e, EntryPipedToCatLeavesOnlyThePipedTextOnTheScreen)
     // the result window on rows 6-13.
     for (int r = 2; r <= 5; ++r)
         EXPECT_EQ(rows[r - 1], "") << "row " << r;
-    EXPECT_EQ(picture(25, 6, 58, 13), result_window);
+    EXPECT_EQ(picture(25, 6, 58, 13), christmas_1995_window);
     for (int r = 14; r <= 25; ++r)
         EXPECT_EQ(rows[r - 1], "") << "row " << r;
 }
@@ -607,10 +667,11 @@ struct pty_run {
 };
 
 // Runs the program on a pseudo-terminal of 80 x 25 that is its controlling
-// terminal and its standard input, output and error, with `typed` typed
-// ahead; every byte it sends.
+// terminal and its standard input, output and error, but the descriptors
+// in `closed`, with `typed` typed ahead; every byte it sends.  A run that
+// has not ended within 20 seconds is killed (status 137).
 pty_run run_on_pty(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::string& typed = "")
+                   const std::vector<int>& closed = {}, const std::string& typed = "")
 {
     pty_run result;
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -638,20 +699,75 @@ pty_run run_on_pty(const std::vector<std::string>& args, const std::vector<std::
         dup2(fd, 0);
         dup2(fd, 1);
         dup2(fd, 2);
+        if (fd > 2)
+            close(fd);
         close(master);
+        for (int each : closed)
+            close(each);
         execve(DAYCOUNT_BINARY, argv.data(), envp.data());
         _exit(127);
     }
     if (!typed.empty() && write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
         return result;
     char chunk[4096];
-    for (ssize_t n; (n = read(master, chunk, sizeof chunk)) > 0;)
+    for (int waited_ms = 0;;) {
+        pollfd readable{master, POLLIN, 0};
+        int ready = poll(&readable, 1, 100);
+        if (ready == 0) {
+            waited_ms += 100;
+            if (waited_ms >= 20000) {
+                kill(child, SIGKILL);
+                break;
+            }
+            continue;
+        }
+        ssize_t n = read(master, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
         result.bytes.append(chunk, static_cast<size_t>(n));
+    }
     int status = 0;
     waitpid(child, &status, 0);
     close(master);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+// Standard descriptors closed at the start take nothing the program opens:
+// a closed input reads as ended (the date entry ends at once, status 2,
+// never waiting on a descriptor of its own), and a closed output is still
+// a failed write (status 3, or the status that said how the run failed).
+TEST(ClosedStandardDescriptors, AreNeverTakenByWhatTheProgramOpens)
+{
+    struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::vector<int> closed;
+        int status;
+        std::vector<const char*> told;
+    } const cases[] = {
+        {"input closed", {"/I"}, {0}, 2, {"daycount: standard input ended before a date was typed"}},
+        {"input and output closed",
+         {"/I"},
+         {0, 1},
+         2,
+         {"daycount: standard input ended before a date was typed", "daycount: write error: Bad file descriptor"}},
+        {"output closed", {"12-25-95"}, {1}, 3, {"daycount: write error: Bad file descriptor"}},
+    };
+    std::string scratch = make_scratch_dir();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        pty_run run = run_on_pty(each.args, {"PATH=/usr/bin:/bin", "TERM=xterm", "LANG=C.UTF-8", "GTPATH=" + scratch},
+                                 each.closed);
+        if (run.status == -1) {
+            remove_tree(scratch);
+            GTEST_SKIP() << "no pseudo-terminals here";
+        }
+        EXPECT_EQ(run.status, each.status) << run.bytes;
+        for (const char* line : each.told)
+            EXPECT_NE(run.bytes.find(line), std::string::npos) << run.bytes;
+    }
+    remove_tree(scratch);
 }
 
 struct locale_case {
@@ -826,7 +942,7 @@ TEST_P(TerminalTerminfo, BytesFollowTheTerminalsEntry)
     };
     pty_run result = run_on_pty({"12-25-95"}, with("LANG=C.UTF-8"));
     pty_run seven_bit = run_on_pty({"12-25-95"}, with("LC_ALL=C"));
-    pty_run echoes = run_on_pty({"--echoes"}, with("LANG=C.UTF-8"), "q");
+    pty_run echoes = run_on_pty({"--echoes"}, with("LANG=C.UTF-8"), {}, "q");
     remove_tree(scratch);
     if (result.status == -1)
         GTEST_SKIP() << "no pseudo-terminals here";
@@ -919,7 +1035,7 @@ TEST(TerminalUnknownTerm, KeepsTheBuiltInBytes)
     env.push_back("LANG=C.UTF-8");
     pty_run result = run_on_pty({"12-25-95"}, env);
     pty_run seven_bit = run_on_pty({"12-25-95"}, seven);
-    pty_run echoes = run_on_pty({"--echoes"}, env, "q");
+    pty_run echoes = run_on_pty({"--echoes"}, env, {}, "q");
     remove_tree(scratch);
     if (result.status == -1)
         GTEST_SKIP() << "no pseudo-terminals here";
@@ -1102,7 +1218,7 @@ TEST_F(TerminalE2e, BackgroundRunThatReadsNoKeyDraws)
     keys("stty -g > before; " + program_line("12-25-95") + " & wait $!; echo $? > status; stty -g > after\r");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window) << picture(1, 1, 80, 25);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window) << picture(1, 1, 80, 25);
     ASSERT_TRUE(eventually([&] { return !file("after").empty(); }));
     EXPECT_EQ(file("after"), file("before"));
     EXPECT_EQ(pane("#{cursor_flag},#{wrap_flag}"), "1,1\n");

@@ -1,45 +1,16 @@
-// The console model: the screen cells, the console window, the cursor, the
-// current attribute, the wrap step and the speaker record.  Rendering is left
-// to console_render.h, called at the flush points.
+// The console's operations on its model (console_state.h): the screen
+// cells, the console window, the cursor, the current attribute, the wrap
+// step and the speaker record.  What is drawn and heard is the back end's
+// (backend.h), reached at the flush points.
 #include <daycount/platform/console.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
-#include <daycount/platform/console_render.h>
-#include "platform/posix/keys.h"
-#include "platform/posix/terminal_modes.h"
-#include "platform/core/test_hooks.h"
-
-namespace {
-
-// The initial console, built by the compiler: the model is in place before
-// any code runs, with no start-up work.
-constexpr dc_console_state initial_console()
-{
-    dc_console_state c{};
-    for (auto& row : c.screen)
-        for (auto& each : row)
-            each = dc_cell{' ', 0x07};
-    c.win_left = 1;
-    c.win_top = 1;
-    c.win_right = con_screen_width;
-    c.win_bottom = con_screen_height;
-    c.cur_x = 1;
-    c.cur_y = 1;
-    c.attribute = 0x07;
-    c.normal_attribute = 0x07;
-    c.shape = dc_cursor_shape::normal;
-    return c;
-}
-
-}  // namespace
-
-constinit dc_console_state dc_console = initial_console();
-int16_t con_wrap_step = 1;
+#include "platform/core/backend.h"
+#include "platform/core/console_state.h"
 
 namespace {
 
@@ -85,7 +56,7 @@ void put_byte(uint8_t byte)
     switch (byte) {
     case 7:
         dc_console.speaker.push_back({dc_speaker_event::bell, 0});
-        con_ring_bell();
+        backend_bell();
         return;
     case 8:
         if (c.cur_x > 1)
@@ -117,15 +88,6 @@ bool rect_on_screen(int left, int top, int right, int bottom)
 }
 
 }  // namespace
-
-void console_reset()
-{
-    dc_console = initial_console();
-    con_wrap_step = 1;
-    current_key_source = nullptr;
-    current_key_context = nullptr;
-    key_input_reset();
-}
 
 void con_window(int left, int top, int right, int bottom)
 {
@@ -254,18 +216,14 @@ void con_set_key_source(dc_key_source source, void* context)
 int con_get_key()
 {
     if (!current_key_source)
-        key_wait_begins(key_input_fd());
+        backend_await_key();
     con_flush();
-    int key = current_key_source ? current_key_source(current_key_context) : key_read(key_input_fd());
-    if (key != dc_key_resize && key != key_redraw)
-        return key;
-    // Resized, or back in the foreground (where the size may have changed
-    // while stopped): the flush draws the screen again in the terminal's
-    // size, and the caller may place its windows anew; a renderer with no
-    // live screen lets the request go.
-    con_flush();
-    term_take_events();
-    return dc_key_resize;
+    if (!current_key_source)
+        return backend_read_key();
+    int key = current_key_source(current_key_context);
+    if (key == dc_key_resize)
+        con_flush();  // the screen again, in the terminal's new size
+    return key;
 }
 
 char* con_read_line(char* buffer)
@@ -303,18 +261,18 @@ void spk_tone(int hertz)
     if (hertz <= 18)
         return;
     dc_console.speaker.push_back({dc_speaker_event::tone, hertz});
-    con_ring_bell();
+    backend_tone(hertz);
 }
 
 void spk_delay(int milliseconds)
 {
     dc_console.speaker.push_back({dc_speaker_event::delay, milliseconds});
-    if (milliseconds <= 0 || !con_delays_wait())
-        return;
-    con_flush();
-    timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0) {
-    }
+    if (milliseconds > 0)
+        backend_delay(milliseconds);
 }
 
-void spk_off() { dc_console.speaker.push_back({dc_speaker_event::off, 0}); }
+void spk_off()
+{
+    dc_console.speaker.push_back({dc_speaker_event::off, 0});
+    backend_tone_off();
+}

@@ -1,21 +1,30 @@
 // The DOS path layer (drive map, current drive, case-insensitive lookup,
 // resolution to host paths) and path splitting.
-#include "platform/posix/dos_path.h"
+#include "platform/core/dos_path.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <daycount/platform/system.h>
 
+#include "platform/core/letter_case.h"
+#include "platform/posix/dos_path.h"
+
 namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool same_name(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && dc_same_ignoring_case(a.data(), b.data(), a.size());
+}
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 bool is_directory(const dc_path_buffer& path)
 {
@@ -25,7 +34,8 @@ bool is_directory(const dc_path_buffer& path)
 
 bool has_drive(std::string_view path) { return path.size() >= 2 && is_letter(path[0]) && path[1] == ':'; }
 
-// False with errno set when there is none (ERANGE: longer than a path).
+// False with errno set when there is none (ERANGE: longer than a path;
+// ENOENT: removed).
 bool working_directory(dc_path_buffer& here)
 {
     char buffer[PATH_MAX];
@@ -63,12 +73,29 @@ bool next_component(std::string_view& rest, std::string_view& component)
     }
 }
 
+// Keeps the two names that come first in byte order, in that order.
+void keep_first_two(char (&first)[2][dc_name_size], int seen, std::string_view name)
+{
+    auto put = [&](int at) { std::memcpy(first[at], name.data(), name.size() + 1); };
+    if (seen == 0 || std::strcmp(name.data(), first[0]) < 0) {
+        if (seen > 0)
+            std::memcpy(first[1], first[0], sizeof first[0]);
+        put(0);
+    } else if (seen == 1 || std::strcmp(name.data(), first[1]) < 0) {
+        put(1);
+    }
+}
+
+dc_refused_link refused_link;
+
 // The entry of host directory `path` that stands for `name`, added to
 // `path`: the entry of exactly that name, else the one entry that matches
-// it ignoring case.  0, else an errno value (ENOENT when nothing matches)
-// or dc_error_ambiguous_name (several match ignoring case, none exactly),
-// with `path` as it was.
-int find_entry(dc_path_buffer& path, std::string_view name)
+// it ignoring case (none where the directory cannot be listed).  0, else
+// an errno value (ENOENT when nothing matches), dc_error_ambiguous_name
+// (several match ignoring case, none exactly: the first two in `twins`) or,
+// for the way to a file to write, dc_error_foreign_link (the entry matched
+// ignoring case is another's symbolic link), with `path` as it was.
+int find_entry(dc_path_buffer& path, std::string_view name, dos_lookup lookup, char (&twins)[2][dc_name_size])
 {
     const size_t directory_length = path.size();
     struct stat info;
@@ -83,37 +110,53 @@ int find_entry(dc_path_buffer& path, std::string_view name)
         return errno;
     DIR* listing = opendir(path.c_str());
     if (!listing)
-        return errno;
-    char found[NAME_MAX + 1];
+        return errno == EACCES ? ENOENT : errno;  // searched, not listed: the name as given only
+    char found[2][dc_name_size];
     int matches = 0;
     while (const dirent* entry = readdir(listing)) {
         std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == ".." || !dos_same_ignoring_case(candidate, name))
+        if (candidate == "." || candidate == ".." || !same_name(candidate, name))
             continue;
-        if (++matches > 1)
-            break;
-        std::memcpy(found, candidate.data(), candidate.size() + 1);
+        keep_first_two(found, matches, candidate);
+        ++matches;
     }
     closedir(listing);
     if (matches == 0)
         return ENOENT;
-    if (matches > 1)
+    if (matches > 1) {
+        std::memcpy(twins, found, sizeof found);
         return dc_error_ambiguous_name;
-    path.join(found);
+    }
+    path.join(found[0]);
+    if (lookup == dos_lookup::create && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+        !dos_trusted_owner(info.st_uid)) {
+        dos_note_refused_link(path, info.st_uid);
+        path.cut(directory_length);
+        return dc_error_foreign_link;
+    }
     return 0;
 }
 
 }  // namespace
 
-bool dos_same_ignoring_case(std::string_view a, std::string_view b)
+bool dos_trusted_owner(unsigned long owner) { return owner == geteuid() || owner == 0; }
+
+void dos_note_refused_link(const dc_path_buffer& link, unsigned long owner)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (dos_upper(a[i]) != dos_upper(b[i]))
-            return false;
-    return true;
+    dc_refused_link& record = refused_link;
+    std::snprintf(record.path, sizeof record.path, "%s", link.c_str());
+    record.owner = owner;
+    passwd entry;
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(static_cast<uid_t>(owner), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_name && *found->pw_name)
+        std::snprintf(record.owner_name, sizeof record.owner_name, "%s", found->pw_name);
+    else
+        std::snprintf(record.owner_name, sizeof record.owner_name, "%lu", owner);
 }
+
+const dc_refused_link& file_refused_link() { return refused_link; }
 
 dc_path_buffer dos_drive_directory(char letter)
 {
@@ -121,7 +164,7 @@ dc_path_buffer dos_drive_directory(char letter)
     if (!is_letter(letter))
         return directory;
     char variable[] = "DAYCOUNT_DRIVE_X";
-    variable[sizeof variable - 2] = dos_upper(letter);
+    variable[sizeof variable - 2] = dc_upper(letter);
     const char* value = sys_getenv(variable);
     if (!value || !*value)
         return directory;
@@ -170,24 +213,20 @@ char dos_current_drive()
     return working_directory(here) ? drive_holding(here) : 0;
 }
 
-dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
-{
-    dos_resolved result;
-    dc_path_buffer& at = result.host;  // resolved so far
-    auto fail = [&](int error) {
-        result.error = error;
-        return result;
-    };
-    // Nothing resolved: the message path is the path as given.
-    auto fail_as_given = [&](int error) {
-        at = dc_path_buffer(path);
-        return fail(error);
-    };
+namespace {
 
-    std::string_view rest = path;
+// Where a path starts, its drive (if any) taken off `rest`: the drive's
+// directory for a drive, `/` for a host path, else the current drive's;
+// then the working directory where a path with no leading separator starts
+// in it.  `root_length` is what ".." stops at.  0, or an errno value when
+// the path cannot start (an unmapped drive, a working directory longer than
+// a path), or dc_error_no_working_directory when it needs the working
+// directory and that was removed.
+int start_of(std::string_view& rest, dc_path_buffer& at, size_t& root_length)
+{
     char drive = 0;
     if (has_drive(rest)) {
-        drive = dos_upper(rest[0]);
+        drive = dc_upper(rest[0]);
         rest.remove_prefix(2);
     }
     const bool rooted = !rest.empty() && is_separator(rest[0]);
@@ -195,26 +234,37 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     // The working directory tells the current drive and where a path
     // without a leading separator starts.
     dc_path_buffer here;
-    if ((!drive && !host) || !rooted) {
-        if (!working_directory(here) && errno == ERANGE)
-            return fail_as_given(ENAMETOOLONG);
+    if (((!drive && !host) || !rooted) && !working_directory(here)) {
+        if (errno == ERANGE)
+            return ENAMETOOLONG;
+        if (errno == ENOENT)
+            return dc_error_no_working_directory;
+        return errno;
     }
     if (drive) {
         at = dos_drive_directory(drive);
         if (at.too_long())
-            return fail_as_given(ENAMETOOLONG);
+            return ENAMETOOLONG;
         if (at.empty())
-            return fail_as_given(ENOENT);
+            return ENOENT;
     } else if (host) {
         at = dc_path_buffer("/");
     } else {
         char current = drive_holding(here);
         at = current ? dos_drive_directory(current) : dc_path_buffer("/");
     }
-    const size_t root_length = at.size();  // what ".." stops at
+    root_length = at.size();
     if (!rooted && holds(at.view(), here.view()))
         at = here;
+    return 0;
+}
 
+// The components of `rest` looked up one by one from result.host, ".."
+// stopping at `root_length`.  0, or the error of the component that failed,
+// with result.host as far as it resolved followed by the rest as given.
+int walk(std::string_view rest, size_t root_length, dos_lookup lookup, dos_resolved& result)
+{
+    dc_path_buffer& at = result.host;
     std::string_view component;
     while (next_component(rest, component)) {
         if (component == "..") {
@@ -226,7 +276,7 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
         }
         std::string_view after = rest, ignored;
         const bool last = !next_component(after, ignored);
-        int error = find_entry(at, component);
+        int error = find_entry(at, component, lookup, result.twins);
         if (error == ENOENT && lookup == dos_lookup::create && last && is_directory(at)) {
             at.join(component);
             error = at.too_long() ? ENAMETOOLONG : 0;
@@ -237,12 +287,27 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
             at.join(component);
             while (next_component(rest, component))
                 at.join(component);
-            return fail(error);
+            return error;
         }
     }
-    if (at.too_long())
-        return fail(ENAMETOOLONG);
-    result.ok = true;
+    return at.too_long() ? ENAMETOOLONG : 0;
+}
+
+}  // namespace
+
+dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
+{
+    dos_resolved result;
+    std::string_view rest = path;
+    size_t root_length = 0;
+    if (int error = start_of(rest, result.host, root_length)) {
+        // Nothing resolved: the message path is the path as given.
+        result.host = dc_path_buffer(path);
+        result.error = error;
+        return result;
+    }
+    result.error = walk(rest, root_length, lookup, result);
+    result.ok = result.error == 0;
     return result;
 }
 

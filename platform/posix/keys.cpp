@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include <daycount/platform/console_render.h>
-#include "platform/posix/terminal_modes.h"
+#include "platform/posix/console_render.h"
+#include "platform/posix/terminal_session.h"
 
 namespace {
 
@@ -275,7 +275,7 @@ int key_read(int fd)
     int eof_byte = -1;
     bool terminal = term_input_begin(fd, eof_byte);
     if (terminal)
-        term_keyboard_awaited();
+        con_keyboard_awaited();
     return read_key(fd, terminal, eof_byte);
 }
 
@@ -292,7 +292,7 @@ void key_wait_begins(int fd)
 {
     int eof_byte = -1;
     if (!input.ended && term_input_begin(fd, eof_byte))
-        term_keyboard_awaited();
+        con_keyboard_awaited();
 }
 
 bool con_keys_from_terminal()

@@ -1,6 +1,6 @@
 // The bytes each renderer sends, built from the console model without any
 // I/O: the tty renderer's diff of one flush against what the terminal shows,
-// and the final screens of the text and ansi renderers.  terminal.cpp writes
+// and the final screens of the text and ansi renderers.  console_render.cpp writes
 // them to a file descriptor; tests compare them byte for byte.
 #pragma once
 
@@ -9,20 +9,46 @@
 #include <string_view>
 
 #include <daycount/platform/console.h>
-#include "platform/core/test_hooks.h"
+
+#include "platform/core/console_state.h"
+
+// The terminal modes the renderer changes, as a set: what turns each on and
+// what undoes it, in one table.  A change of modes is the difference of two
+// sets, sent in the table's order; undoing them goes in the reverse order.
+inline constexpr unsigned tty_mode_wrap_off = 1;          // autowrap off
+inline constexpr unsigned tty_mode_colours = 2;           // a look of ours drawn (each look's SGR turns it on)
+inline constexpr unsigned tty_mode_block_cursor = 4;      // DECSCUSR block (else the terminal's own shape)
+inline constexpr unsigned tty_mode_cursor_hidden = 8;
+inline constexpr unsigned tty_mode_alternate_screen = 16; // the alternate screen, cleared as it comes up
+struct tty_mode_bytes {
+    unsigned mode;
+    std::string_view set, reset;
+};
+inline constexpr tty_mode_bytes tty_modes[] = {
+    {tty_mode_wrap_off, "\x1b[?7l", "\x1b[?7h"},
+    {tty_mode_colours, "", "\x1b[m"},
+    {tty_mode_block_cursor, "\x1b[2 q", "\x1b[0 q"},
+    {tty_mode_cursor_hidden, "\x1b[?25l", "\x1b[?25h"},
+    {tty_mode_alternate_screen, "\x1b[?1049h", "\x1b[?1049l"},
+};
+inline constexpr size_t tty_mode_count = std::size(tty_modes);
 
 // What the terminal can do, as far as the renderer's choice of bytes goes.
 // The defaults are the built-in ones, kept where TERM has no terminfo entry
-// (platform/posix/terminfo.h reads one): sixteen colours, xterm's alternate
-// screen and cursor visibility, the VT100 line-drawing set, no REP and no
-// scrolling region.  An empty sequence: the terminal has none.
+// (platform/posix/terminfo.h reads one): sixteen colours, the modes as
+// tty_modes gives them (xterm's alternate screen and cursor visibility), the
+// VT100 line-drawing set, no REP and no scrolling region.  An empty sequence:
+// the terminal has none.
 struct tty_caps {
     // 16 or more: bright foregrounds as SGR 90-97; 8-15: as bold with 30-37;
     // below 8 (monochrome): a background other than black as reverse video,
     // a bright foreground as bold.
     int colours = 16;
-    std::string_view alternate_on = "\x1b[?1049h", alternate_off = "\x1b[?1049l";
-    std::string_view cursor_hide = "\x1b[?25l", cursor_show = "\x1b[?25h";
+    // tty_modes as this terminal takes them: the alternate screen and cursor
+    // visibility from terminfo (smcup and rmcup, civis and cnorm); a mode
+    // whose set bytes are empty is one the terminal does not have, and is
+    // never turned on.
+    std::array<tty_mode_bytes, tty_mode_count> modes = std::to_array(tty_modes);
     // The line-drawing set: enabled once (G1 designated), then switched in
     // and out; line_map gives the terminal's byte for each VT100 one (0: the
     // terminal has no such glyph, and an ASCII look-alike stands in).
@@ -39,6 +65,16 @@ struct tty_caps {
 };
 inline const tty_caps tty_builtin_caps{};
 
+// Whether the terminal has a mode: it has bytes that turn it on (the
+// colours, turned on by each look's SGR, it always has).
+bool tty_has_mode(const tty_caps& caps, unsigned mode);
+// Appends to out what brings the terminal from the modes `from` to the
+// modes `to`; returns the count (at most tty_modes_capacity).
+size_t tty_change_modes(unsigned from, unsigned to, char* out, const tty_caps& caps = tty_builtin_caps);
+// Appends what undoes `modes`; returns the count.
+size_t tty_reset_modes(unsigned modes, char* out, const tty_caps& caps = tty_builtin_caps);
+inline constexpr size_t tty_modes_capacity = 64;  // terminfo strings are kept to 24 bytes each
+
 // What the terminal shows, as far as the tty renderer knows.
 struct tty_view {
     dc_cell shown[con_screen_height][con_screen_width];
@@ -48,9 +84,7 @@ struct tty_view {
     int row = 0, column = 0;  // the terminal's cursor, 1-based; 0: unknown
     int rows = 0, columns = 0;  // the terminal's size at the last flush
     int attribute = -1;       // the look the terminal draws in (see tty_reverse); -1: unknown
-    bool wrap_off = false;    // autowrap turned off by us
-    bool cursor_hidden = false;
-    bool block = false;       // DECSCUSR block set (else the terminal's own shape)
+    unsigned modes = 0;       // the tty_modes it is in: wrap off, block, cursor hidden
     bool attribute_set = false;  // SGR ever sent: the end must reset it
     bool line_set = false;    // the VT100 line-drawing set is in use (only inside a flush)
     bool line_enabled = false;  // caps.line_enable sent
@@ -58,7 +92,7 @@ struct tty_view {
 };
 
 // A look is a PC attribute, plus this bit for reverse video (the solid
-// blocks of the 7-bit rule, platform/seven_bit_glyphs.h).
+// blocks of the 7-bit rule, platform/posix/seven_bit_glyphs.h).
 inline constexpr int tty_reverse = 0x100;
 
 struct tty_flush {

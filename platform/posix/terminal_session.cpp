@@ -5,6 +5,8 @@
 // only what is safe in a signal handler: write bytes prepared ahead, call
 // tcsetattr, set a flag and wake the key wait through a pipe.  Drawing is
 // left to the next flush, and a process in the background touches nothing.
+#include "platform/posix/terminal_session.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -14,7 +16,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/terminal_modes.h"
+#include "platform/posix/ending_signals.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -53,19 +56,6 @@ bool in_foreground(int fd)
     return group < 0 || group == getpgrp();
 }
 
-void write_bytes(int fd, const char* bytes, ssize_t left)
-{
-    while (left > 0) {
-        ssize_t n = write(fd, bytes, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        bytes += n;
-        left -= n;
-    }
-}
-
 void wake()
 {
     if (wake_pipe[1] >= 0) {
@@ -80,7 +70,7 @@ void restore_terminal()
     int current = restore_current;
     int fd = restore_fd[current];
     if (fd >= 0 && in_foreground(fd))
-        write_bytes(fd, restore_bytes[current], restore_length[current]);
+        write_all(fd, restore_bytes[current], static_cast<size_t>(restore_length[current]));
     int in = input_fd;
     if (in >= 0 && in_foreground(in))
         tcsetattr(in, TCSANOW, &found_termios);
@@ -98,31 +88,6 @@ void take_terminal_again()
         tcsetattr(in, TCSANOW, &raw_termios);
     resumed = 1;
     wake();
-}
-
-// Raised by the processor for the instruction that is running: after the
-// handler returns the instruction runs again and faults again.
-bool processor_fault(int number, const siginfo_t* info)
-{
-    bool fault_kind = number == SIGSEGV || number == SIGBUS || number == SIGILL ||
-                      number == SIGFPE || number == SIGTRAP || number == SIGSYS;
-    return fault_kind && info && info->si_code > 0;
-}
-
-extern "C" void on_ending_signal(int number, siginfo_t* info, void*)
-{
-    restore_terminal();
-    // What handled the signal before us (the default: the end of the
-    // process) takes it now.
-    sigaction(number, &previous[number], nullptr);
-    if (processor_fault(number, info))
-        return;
-    raise(number);  // pending: the signal is blocked in its own handler
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, number);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    _exit(128 + number);  // reached only if the earlier handler returned
 }
 
 struct sigaction stop_action;
@@ -162,23 +127,6 @@ extern "C" void on_resize(int)
     errno = saved_errno;
 }
 
-// The signals whose default action ends the process, but the real-time
-// ones; SIGKILL cannot be caught.
-constexpr int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ,
-    SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
 bool ignored(const struct sigaction& action)
 {
     return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
@@ -209,14 +157,7 @@ void install_handlers()
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
 
-    struct sigaction ending {};
-    ending.sa_sigaction = on_ending_signal;
-    ending.sa_flags = SA_SIGINFO;
-    sigfillset(&ending.sa_mask);  // one handler at a time
-    for (int number : ending_signals)
-        take_over(number, ending, false);
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        take_over(number, ending, false);
+    ending_catch(ending_client::session);
 
     stop_action = {};
     stop_action.sa_sigaction = on_stop;
@@ -249,6 +190,7 @@ void remove_handlers()
             sigaction(number, &previous[number], nullptr);
             ours[number] = false;
         }
+    ending_uncatch(ending_client::session);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -265,6 +207,8 @@ void end_input()
 }
 
 }  // namespace
+
+void term_restore_now() { restore_terminal(); }
 
 void term_session_begin()
 {

@@ -62,13 +62,17 @@ void read_entry(const entry& e, tty_caps& caps)
     int colours = e.tigetnum("colors");
     caps.colours = colours > 0 ? colours : 0;
 
-    std::string_view smcup = e.string("smcup"), rmcup = e.string("rmcup");
-    caps.alternate_on = smcup.empty() || rmcup.empty() ? std::string_view() : smcup;
-    caps.alternate_off = smcup.empty() || rmcup.empty() ? std::string_view() : rmcup;
-
-    std::string_view civis = e.string("civis"), cnorm = e.string("cnorm");
-    caps.cursor_hide = civis.empty() || cnorm.empty() ? std::string_view() : civis;
-    caps.cursor_show = civis.empty() || cnorm.empty() ? std::string_view() : cnorm;
+    // A mode the entry lacks (either half of it) is one the terminal has not.
+    auto set_mode = [&caps](unsigned mode, std::string_view set, std::string_view reset) {
+        for (tty_mode_bytes& each : caps.modes)
+            if (each.mode == mode) {
+                bool both = !set.empty() && !reset.empty();
+                each.set = both ? set : std::string_view();
+                each.reset = both ? reset : std::string_view();
+            }
+    };
+    set_mode(tty_mode_alternate_screen, e.string("smcup"), e.string("rmcup"));
+    set_mode(tty_mode_cursor_hidden, e.string("civis"), e.string("cnorm"));
 
     caps.line_map = {};
     caps.line_enable = e.string("enacs");
