@@ -109,7 +109,7 @@ int write_day_batch(const char* program_path, const char* variable_name)
     }
     if (error == ENOMEM) {
         report_out_of_memory();
-        return exit_out_of_memory;
+        return exit_failed;
     }
     report_failure(directory, path, error);
     return exit_not_written;

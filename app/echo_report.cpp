@@ -10,7 +10,6 @@
 
 #include <daycount/platform/console_render.h>
 #include <daycount/platform/system.h>
-#include "platform/core/quote.h"
 
 #include "app/echo_argument.h"
 #include "app/echo_browser.h"
@@ -19,6 +18,7 @@
 #include "app/print_day.h"
 #include "app/report.h"
 #include "app/usage.h"
+#include "platform/core/quote.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int daycount_age(const dc_command_options& options)
     case echo_lookup::none:
         report_failure("no control file for echo %s %s", quoted(echo).text, searched);
         return exit_nothing_found;
-    case echo_lookup::out_of_memory: return exit_out_of_memory;
+    case echo_lookup::out_of_memory: return exit_failed;
     }
     // A name that a terminal or a line-by-line reader would take for
     // something else (control bytes, a newline, bytes that are not UTF-8)
@@ -68,7 +68,7 @@ int daycount_age(const dc_command_options& options)
         quoted_path = static_cast<char*>(std::malloc(size));
         if (!quoted_path) {
             report_out_of_memory();
-            return exit_out_of_memory;
+            return exit_failed;
         }
         quote_text(quoted_path, size, host_path.c_str());
     }
@@ -88,6 +88,17 @@ int stalest_first(const void* a, const void* b)
     if (x.age != y.age)
         return x.age > y.age ? -1 : 1;
     return std::strcmp(x.file->echo, y.file->echo);
+}
+
+// The window, where a terminal shows it and gives its keys: standard output
+// a terminal of at least 60 x 8 (the window's width with its shadow, and a
+// row of echoes), and keys from standard input or /dev/tty.  Else the table.
+bool window_wanted()
+{
+    constexpr int least_rows = 8, least_columns = 60;
+    int rows = 0, columns = 0;
+    return con_choose_renderer() == dc_render_mode::tty && con_output_terminal_size(rows, columns) &&
+           rows >= least_rows && columns >= least_columns && con_keys_from_terminal();
 }
 
 int print_table(const echo_row* rows, size_t count, bool header)
@@ -120,7 +131,7 @@ int daycount_echoes(const dc_command_options& options)
     if (!rows) {
         echo_list_free(list);
         report_out_of_memory();
-        return exit_out_of_memory;
+        return exit_failed;
     }
     size_t count = 0;
     for (size_t i = 0; i < list.count; ++i) {
@@ -137,8 +148,8 @@ int daycount_echoes(const dc_command_options& options)
         status = exit_nothing_found;
     } else {
         std::qsort(rows, count, sizeof *rows, stalest_first);
-        if (con_choose_renderer() == dc_render_mode::tty)
-            status = echo_browse(rows, count, stale < 0 ? 30 : stale);
+        if (window_wanted())
+            status = echo_browse(rows, count, stale < 0 ? 30 : stale, stale >= 0);
         else
             status = print_table(rows, count, !dc_option_given(options, "--no-header"));
     }

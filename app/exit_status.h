@@ -4,7 +4,8 @@
 
 enum exit_status : int {
     exit_done = 0,              // also after the clock warning
-    exit_failed = 1,            // GTPATH not set; no memory; the clock never set
+    exit_failed = 1,            // GTPATH not set; no memory, which wins over
+                                // every other failure; the clock never set
                                 // (the script options); their output not written
     exit_bad_command_line = 2,  // a refused option, /SE: name, date, day, echo
                                 // or DAYS; date entry ended without a date
@@ -12,5 +13,4 @@ enum exit_status : int {
                                 // standard output
     exit_nothing_found = 4,     // --age, --echoes: no echo control file (or
                                 // none stale)
-    exit_out_of_memory = exit_failed,  // wins over every other failure
 };

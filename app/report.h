@@ -12,7 +12,7 @@ struct quoted {
 // with sys_report so that it lands after the final screen.
 void report_failure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "memory exhausted", once a run, and the_day.out_of_memory set: the run
-// ends with exit_out_of_memory, whatever else failed.
+// ends with exit_failed, whatever else failed.
 void report_out_of_memory();
 // Why a file or directory could not be had, for a message: the program's
 // words for the path layer's own failures, else the system's.

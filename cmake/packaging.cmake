@@ -92,7 +92,9 @@ if(DAYCOUNT_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DAYCOUNT_HOMEPAGE}")
 endif()
 # Dependencies come from dpkg-shlibdeps: libc only, as libgcc is linked in
-# and libstdc++ is not needed.
+# and libstdc++ is not needed.  libtinfo, the terminal's capabilities, is
+# loaded with dlopen, which dpkg-shlibdeps cannot see: named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6")
 
 include(CPack)

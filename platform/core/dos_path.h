@@ -58,9 +58,3 @@ struct dos_resolved {
     char twins[2][dc_name_size] = {};
 };
 dos_resolved dos_resolve(std::string_view path, dos_lookup lookup);
-
-// Whose symbolic links the way to a file to write follows: the user's own
-// and root's.
-bool dos_trusted_owner(unsigned long owner);
-// Keeps the link refused and its owner for file_refused_link.
-void dos_note_refused_link(const dc_path_buffer& link, unsigned long owner);

@@ -93,14 +93,20 @@ uint32_t bios_ticks()
 
 }  // namespace
 
-int backend_read_key()
+void backend_await_key()
 {
     if (input.source == key_source::not_asked)
         input.source = dos_is_console_input(dos_stdin) ? key_source::keyboard : key_source::input;
+    if (input.source == key_source::keyboard)
+        con_keyboard_awaited();
+}
+
+int backend_read_key()
+{
+    if (input.source == key_source::not_asked)
+        backend_await_key();
     if (input.source == key_source::input)
         return input_key();
-    con_keyboard_awaited();
-    con_flush();
     int key = keyboard_key();
     if (key == ctrl_c) {
         con_interrupted();
@@ -110,6 +116,14 @@ int backend_read_key()
 }
 
 void backend_forget_keys() { input = key_input{}; }
+
+// The keyboard is always there, whatever standard input reads: a program
+// that asks reads its keys from the BIOS from then on.
+bool con_keys_from_terminal()
+{
+    input.source = key_source::keyboard;
+    return true;
+}
 
 dc_wall_clock backend_wall_clock()
 {

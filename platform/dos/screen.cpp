@@ -83,30 +83,29 @@ uint16_t model_cursor_lines(bool final)
     }
 }
 
-void bring_up_alternate()
+// Keeps what video memory and the cursor show now, and the model drawn
+// there; false when there is no room for it.
+bool bring_up_alternate()
 {
-    alternate_up = true;
     alternate = static_cast<saved_screen*>(std::malloc(sizeof(saved_screen)));
     if (!alternate)
-        return;  // no room to keep it: the screen is simply drawn over
+        return false;
     pc_far_copy_in(alternate->video, video_segment, 0, screen_bytes);
     std::memcpy(alternate->model, dc_console.screen, sizeof alternate->model);
     get_cursor(alternate->cursor_position, alternate->cursor_lines);
+    alternate_up = true;
+    return true;
 }
 
-// Video memory and the cursor as they were before the alternate screen;
-// false when there was no room to keep them.  `drawn` becomes the model as
-// it was drawn then, so that a flush draws over it only the cells that
-// have changed since.
-bool put_back_alternate(const dc_cell (*&drawn)[con_screen_width])
+// Video memory and the cursor as they were before the alternate screen.
+// `drawn` becomes the model as it was drawn then, so that a flush draws
+// over it only the cells that have changed since.
+void put_back_alternate(const dc_cell (*&drawn)[con_screen_width])
 {
     alternate_up = false;
-    if (!alternate)
-        return false;
     pc_far_copy_out(video_segment, 0, alternate->video, screen_bytes);
     set_cursor(alternate->cursor_position, alternate->cursor_lines);
     drawn = alternate->model;
-    return true;
 }
 
 void forget_alternate()
@@ -131,12 +130,11 @@ void draw_cells(const dc_cell (*drawn)[con_screen_width])
 void draw(bool final)
 {
     const dc_cell (*drawn)[con_screen_width] = nullptr;  // every cell
-    if (alternate_wanted && !alternate_up) {
-        bring_up_alternate();
-    } else if (alternate_up && (final || !alternate_wanted)) {
+    if (alternate_up && (final || !alternate_wanted)) {
         // Left, or the end of the run leaves it: what was there before
         // shows again, the cursor where it was.
-        if (put_back_alternate(drawn) && final) {
+        put_back_alternate(drawn);
+        if (final) {
             forget_alternate();
             return;
         }
@@ -202,6 +200,8 @@ int write_final_screen(bool ansi)
 
 bool named(const char* value, const char* name) { return value && std::strcmp(value, name) == 0; }
 
+bool final_screen_only() { return mode == dc_render_mode::text || mode == dc_render_mode::ansi; }
+
 }  // namespace
 
 dc_render_mode con_choose_renderer()
@@ -266,7 +266,13 @@ bool con_delays_wait() { return active && live; }
 
 bool con_seven_bit() { return false; }
 
-void con_alternate_screen(bool on) { alternate_wanted = on; }
+bool con_alternate_screen(bool on)
+{
+    if (!active || !live)
+        return false;
+    alternate_wanted = on;
+    return !on || alternate_up || bring_up_alternate();
+}
 
 bool con_terminal_size(int& rows, int& columns)
 {
@@ -277,10 +283,62 @@ bool con_terminal_size(int& rows, int& columns)
     return true;
 }
 
+bool con_output_terminal_size(int& rows, int& columns)
+{
+    if (!dos_is_console_output(dos_stdout))
+        return false;
+    rows = con_screen_height;
+    columns = con_screen_width;
+    return true;
+}
+
+// The PC's screen is the model's size: nothing is ever cut.
+bool con_cut_off(int, int, int, int, int&, int&) { return false; }
+
+// Every flush draws every cell.
+void con_repaint() {}
+
+bool con_prompts_needed()
+{
+    if (!dos_is_console_input(dos_stdin) || (active && live))
+        return false;
+    // Such a renderer draws the live screen at the first key wait, unless
+    // its text was asked for on the console.
+    return !(active && final_screen_only() && !dos_is_console_output(dos_stdout));
+}
+
+void con_prompt(const char* text) { std::fputs(text, stderr); }
+
+char* con_prompt_line(char* buffer, int size)
+{
+    // 21h 0Ah: a line with DOS's own editing; Ctrl-Z first is the end.
+    unsigned char line[2 + 256];
+    line[0] = static_cast<unsigned char>(size < 255 ? size : 255);
+    line[1] = 0;
+    pc_regs r;
+    r.ax = 0x0A00;
+    r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(line));
+    pc_dos(r);
+    std::fputs("\n", stderr);
+    int count = line[1];
+    if (count > 0 && line[2] == 0x1A)
+        return nullptr;
+    if (count > size - 1)
+        count = size - 1;
+    std::memcpy(buffer, line + 2, static_cast<size_t>(count));
+    buffer[count] = '\0';
+    return buffer;
+}
+
 void con_keyboard_awaited()
 {
-    if (active && (mode == dc_render_mode::text || mode == dc_render_mode::ansi))
-        live = true;
+    if (!active || live || !final_screen_only() || dos_is_console_output(dos_stdout))
+        return;
+    // Drawn over the screen as it was, which comes back when the run
+    // ends: only the final screen, on standard output, stays.
+    live = true;
+    alternate_wanted = bring_up_alternate();
+    draw(false);
 }
 
 void con_interrupted()

@@ -5,9 +5,10 @@
 #include <daycount/platform/console_render.h>
 
 // A key is about to be read from the keyboard: a text or ansi renderer
-// (standard output redirected) then draws the live screen in video memory
-// too, so that what is typed is seen; its final screen still goes to
-// standard output.
+// whose standard output is redirected then draws the live screen in video
+// memory too, over the screen as it was, so that what is typed is seen;
+// the screen from before comes back at the end, and the final screen
+// still goes to standard output.
 void con_keyboard_awaited();
 
 // Ctrl-C was typed: the screen as it stands, the cursor visible at column

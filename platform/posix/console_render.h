@@ -13,4 +13,4 @@ void con_keyboard_awaited();
 // wait unechoed, as in a key wait, when the process is in the terminal's
 // foreground (term_input_begin on the keyboard, standard input where it is
 // a terminal); from the background nothing changes.
-void term_sound_made();
+void con_sound_made();

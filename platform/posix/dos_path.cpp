@@ -16,6 +16,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/letter_case.h"
+#include "platform/posix/dos_path.h"
 
 namespace {
 
@@ -219,8 +220,8 @@ namespace {
 // then the working directory where a path with no leading separator starts
 // in it.  `root_length` is what ".." stops at.  0, or an errno value when
 // the path cannot start (an unmapped drive, a working directory longer than
-// a path), dc_error_no_working_directory when the working directory it
-// needs was removed.
+// a path), or dc_error_no_working_directory when it needs the working
+// directory and that was removed.
 int start_of(std::string_view& rest, dc_path_buffer& at, size_t& root_length)
 {
     char drive = 0;

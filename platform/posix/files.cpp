@@ -29,6 +29,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
+#include "platform/posix/dos_path.h"
 #include "platform/posix/ending_signals.h"
 #include "platform/posix/write_all.h"
 
@@ -476,9 +477,11 @@ int rewrite_in_place(dc_text_file& file)
     start_catching(file);
     ending_hold();
     size_t done = 0;
-    if (!read_all(file.fd, kept, kept_length)) {
+    if (!read_all(file.fd, kept, kept_length))
         error = errno;
-    } else if ((error = write_all(file.fd, file.pending, length, 0, &done)) == 0) {
+    else
+        error = write_all(file.fd, file.pending, length, 0, &done);
+    if (!error) {
         reached(dc_file_point::rewritten_in_place);  // the old file's tail still follows the new bytes
         if (ftruncate(file.fd, static_cast<off_t>(length)) != 0 || fsync(file.fd) != 0)
             error = errno;

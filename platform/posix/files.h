@@ -1,5 +1,5 @@
-// The text files' inner switch and hook, for tests: the file services themselves are
-// declared in <daycount/platform/system.h>.
+// The text files' inner switch and hook, for tests: the file services
+// themselves are declared in <daycount/platform/system.h>.
 #pragma once
 
 #include <daycount/platform/system.h>

@@ -15,7 +15,7 @@
 // - every signal whose default action ends the process (SIGHUP, SIGINT,
 //   SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
 //   SIGVTALRM, SIGPROF, the real-time signals, ...: the one list and handler
-//   of platform/ending_signals.h, which the files share) removes the files'
+//   of platform/posix/ending_signals.h, which the files share) removes the files'
 //   named temporaries, writes the restore bytes, puts the input mode back
 //   and ends the process by that signal; a fault (SIGSEGV and its kind
 //   raised by the processor) is then taken again by whatever handled it
