@@ -3,7 +3,6 @@
 #include "platform/dos/dos_calls.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/dos/pc.h"
 
@@ -106,17 +105,18 @@ bool dos_device_info(uint16_t handle, uint16_t& info)
     return true;
 }
 
-bool dos_is_console_input(uint16_t handle)
+namespace {
+
+bool is_console(uint16_t handle, uint16_t which)
 {
     uint16_t info = 0;
-    return dos_device_info(handle, info) && (info & dos_device_is_device) && (info & dos_device_console_input);
+    return dos_device_info(handle, info) && (info & dos_device_is_device) && (info & which);
 }
 
-bool dos_is_console_output(uint16_t handle)
-{
-    uint16_t info = 0;
-    return dos_device_info(handle, info) && (info & dos_device_is_device) && (info & dos_device_console_output);
-}
+}  // namespace
+
+bool dos_is_console_input(uint16_t handle) { return is_console(handle, dos_device_console_input); }
+bool dos_is_console_output(uint16_t handle) { return is_console(handle, dos_device_console_output); }
 
 char dos_current_drive_letter()
 {

@@ -62,4 +62,7 @@ inline uint8_t pc_in8(uint16_t port)
     asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
     return value;
 }
-inline void pc_out8(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
+inline void pc_out8(uint16_t port, uint8_t value)
+{
+    asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
+}

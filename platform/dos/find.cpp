@@ -93,7 +93,9 @@ int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void
     }
     do {
         std::string_view name(record.name, std::strlen(record.name));
-        if (wanted(record, attributes) && dc_name_matches(name_pattern, name) && !visit(context, record.name, name.size()))
+        if (!wanted(record, attributes) || !dc_name_matches(name_pattern, name))
+            continue;
+        if (!visit(context, record.name, name.size()))
             break;
     } while (dos_find_next() == 0);
     errno = 0;

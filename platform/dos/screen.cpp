@@ -78,7 +78,8 @@ uint16_t model_cursor_lines(bool final)
 {
     switch (dc_console.shape) {
     case dc_cursor_shape::block: return cursor_lines_block;
-    case dc_cursor_shape::hidden: return final ? cursor_lines_normal : cursor_lines_hidden;  // never left hidden
+    // The end of the run never leaves the cursor hidden.
+    case dc_cursor_shape::hidden: return final ? cursor_lines_normal : cursor_lines_hidden;
     default: return cursor_lines_normal;
     }
 }

@@ -334,7 +334,11 @@ class BatchFileAndStatuses(unittest.TestCase):
         jobs += [harness.Job("TEXT", PROGRAM, " 12-25-95", date=DATE, time=TIME, stdout=True,
                              env={"GTPATH": r"C:\BBS"}),
                  harness.Job("ANSI", PROGRAM, " E01/139", date=DATE, time=TIME, stdout=True,
-                             env={"GTPATH": r"C:\BBS", "DAYCOUNT_CONSOLE": "ansi"})]
+                             env={"GTPATH": r"C:\BBS", "DAYCOUNT_CONSOLE": "ansi"}),
+                 # Keys from the keyboard: the entry drawn on the screen as
+                 # it is typed, the screen from before back at the end.
+                 harness.Job("TYPED", PROGRAM, " /I", date=DATE, time=TIME, stdout=True, keys="07\r04\r01\r",
+                             env={"GTPATH": r"C:\BBS"})]
         # An old file in BBS\, which the first run replaces.
         with open(os.path.join(cls.dos_drive, "BBS", "SETQUORB.BAT"), "wb"):
             pass
@@ -400,6 +404,17 @@ class BatchFileAndStatuses(unittest.TestCase):
         self.assertIn(b"\x1b[0;1;37;44m", dos.stdout)
         ansi = screen_cells.screen_from_ansi(dos.stdout.replace(b"\r\n", b"\n").decode("cp437"))
         assert_same_screen(self, ansi, linux, "DAYCOUNT_CONSOLE=ansi")
+        # The date typed at the keyboard: the live screen at each key, the
+        # final screen as text on standard output.
+        dos = self.results["TYPED"]
+        _, text, _ = linux_screens.run_output(self.options.daycount, ["/I"], "%s %s" % (DATE, TIME),
+                                              linux_env(self.linux_drive), cwd=self.linux_drive,
+                                              stdin=b"07\r04\r01\r")
+        self.assertEqual((dos.status, len(dos.waits)), (0, 9))
+        self.assertIn("07 - 04 - 01", dos.waits[-1].text(8))  # before the last Enter
+        self.assertEqual(dos.stdout, text.decode().replace("\n", "\r\n").encode("cp437"))
+        self.assertIn(b"Wednesday   7-04-2001", dos.stdout)
+        self.assertEqual(dos.screen.picture(), "")
 
     def test_age_verbose_names_the_dos_path(self):
         # The file by its host path: on DOS the DOS path itself.
