@@ -11,10 +11,7 @@
 #include "app/day_state.h"
 #include "app/echo_report.h"
 #include <daycount/platform/system.h>
-
-#ifndef DAYCOUNT_VERSION
-#define DAYCOUNT_VERSION "unknown"
-#endif
+#include <daycount/version.h>
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -61,7 +60,16 @@ struct byte_writer {
         std::memcpy(p, bytes.data(), bytes.size());
         p += bytes.size();
     }
-    void number(int n) { p = std::to_chars(p, p + 12, n).ptr; }
+    void number(int n)  // a row, 0 or more
+    {
+        char digits[12];
+        int count = 0;
+        do
+            digits[count++] = static_cast<char>('0' + n % 10);
+        while ((n /= 10) > 0);
+        while (count > 0)
+            *p++ = digits[--count];
+    }
     size_t length() const { return static_cast<size_t>(p - start); }
 };
 

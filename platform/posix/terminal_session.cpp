@@ -109,7 +109,7 @@ bool processor_fault(int number, const siginfo_t* info)
     return fault_kind && info && info->si_code > 0;
 }
 
-extern "C" void on_ending_signal(int number, siginfo_t* info, void*)
+void on_ending_signal(int number, siginfo_t* info, void*)
 {
     restore_terminal();
     // What handled the signal before us (the default: the end of the
@@ -127,7 +127,7 @@ extern "C" void on_ending_signal(int number, siginfo_t* info, void*)
 
 struct sigaction stop_action;
 
-extern "C" void on_stop(int, siginfo_t*, void*)
+void on_stop(int, siginfo_t*, void*)
 {
     int saved_errno = errno;
     restore_terminal();
@@ -147,14 +147,14 @@ extern "C" void on_stop(int, siginfo_t*, void*)
     errno = saved_errno;
 }
 
-extern "C" void on_continue(int)
+void on_continue(int)
 {
     int saved_errno = errno;
     take_terminal_again();
     errno = saved_errno;
 }
 
-extern "C" void on_resize(int)
+void on_resize(int)
 {
     int saved_errno = errno;
     resized = 1;

@@ -12,6 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 inline constexpr int con_screen_width = 80;
 inline constexpr int con_screen_height = 25;
 
@@ -124,3 +128,5 @@ void spk_tone(int hertz);
 void spk_delay(int milliseconds);
 // Ends the tone (a terminal's bell needs no ending).
 void spk_off();
+
+#pragma GCC visibility pop

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 enum class dc_render_mode : uint8_t { none, text, ansi, tty };
 
 // The renderer the environment asks for: DAYCOUNT_CONSOLE if set to a known
@@ -61,3 +65,5 @@ bool con_delays_wait();
 // Whether the live screen draws by the 7-bit rule (the locale's character
 // set is not UTF-8).
 bool con_seven_bit();
+
+#pragma GCC visibility pop

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string_view>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 class dc_path_buffer {
 public:
     dc_path_buffer() { text_[0] = '\0'; }
@@ -68,3 +72,5 @@ private:
     bool too_long_ = false;
     char text_[capacity];
 };
+
+#pragma GCC visibility pop

@@ -8,6 +8,10 @@
 
 #include <daycount/platform/path_buffer.h>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 // ---- clock ----------------------------------------------------------------
 
 struct local_time {
@@ -182,3 +186,5 @@ int sys_end_run(int status);
 // A line for standard error, printed after the console's final flush so that
 // it lands below the finished screen.
 void sys_report(const char* line);
+
+#pragma GCC visibility pop
