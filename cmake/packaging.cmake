@@ -9,10 +9,38 @@
 # `make package` sets SOURCE_DATE_EPOCH, the time every file and archive
 # member gets, to the last commit's time when it is not set.
 #
-# CPack runs this same file once more on the staged files before it builds
-# the packages (CPACK_PRE_BUILD_SCRIPTS below): binaries and the shared
-# library lose the sections nothing needs at run time, manual pages go in
-# gzip'd, as Debian keeps them, and each package gets its Debian documents.
+# CPack runs this same file twice more.  Once the packages are built
+# (CPACK_POST_BUILD_SCRIPTS below), each is packed again by dpkg-deb with
+# what CPack 3.25 cannot give a library's package: the Multi-Arch field, and
+# the ldconfig trigger in place of maintainer scripts that call ldconfig.
+if(DEFINED CPACK_PACKAGE_FILES)
+  foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+    get_filename_component(name "${deb}" NAME)
+    string(REGEX REPLACE "_.*" "" package "${name}")
+    if(NOT package IN_LIST CPACK_DAYCOUNT_LIBRARY_PACKAGES)
+      continue()
+    endif()
+    set(tree "${CPACK_TOPLEVEL_DIRECTORY}/repack/${package}")
+    file(REMOVE_RECURSE "${tree}")
+    file(MAKE_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}/repack")
+    execute_process(COMMAND dpkg-deb --raw-extract "${deb}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+    file(READ "${tree}/DEBIAN/control" control)
+    string(REPLACE "\nSection:" "\nMulti-Arch: same\nSection:" control "${control}")
+    file(WRITE "${tree}/DEBIAN/control" "${control}")
+    if(EXISTS "${tree}/DEBIAN/shlibs")
+      file(REMOVE "${tree}/DEBIAN/postinst" "${tree}/DEBIAN/postrm")
+      file(WRITE "${tree}/DEBIAN/triggers" "activate-noawait ldconfig\n")
+    endif()
+    execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build "${tree}" "${deb}"
+                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+  return()
+endif()
+
+# And before it builds them (CPACK_PRE_BUILD_SCRIPTS), on the staged files:
+# binaries and the shared library lose the sections nothing needs at run
+# time, manual pages go in gzip'd, as Debian keeps them, and each package
+# gets its Debian documents.
 if(DEFINED CPACK_TEMPORARY_INSTALL_DIRECTORY)
   set(readable OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   macro(run)
@@ -94,12 +122,14 @@ set(CPACK_PACKAGE_CONTACT "${DAYCOUNT_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_FILE})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_FILE})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL daycount kit kit_development)
 # For the pre-build step above.
 set(CPACK_DAYCOUNT_STRIP "${CMAKE_STRIP}")
 set(CPACK_DAYCOUNT_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(CPACK_DAYCOUNT_CHANGELOG "${daycount_changelog}")
+set(CPACK_DAYCOUNT_LIBRARY_PACKAGES ${daycount_kit_package} libdaycount-winkit-dev)
 
 set(CPACK_DEBIAN_PACKAGE_SOURCE daycount)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${daycount_package_release})
