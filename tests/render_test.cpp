@@ -77,6 +77,7 @@ struct fake_terminal {
     bool seven_bit = false;  // only ASCII may arrive
     bool line_set = false;   // ESC ( 0 is in effect
     int shape = 0, bells = 0;
+    int scrolled = 0;  // rows moved up by line feeds on the last row
     std::string fault;
 
     fake_terminal(int r, int c) : rows(r), columns(c), glyphs(r * c, "?"), looks(r * c) {}
@@ -198,6 +199,21 @@ struct fake_terminal {
             fail("glyph at the right margin with autowrap on");
     }
 
+    // Down a row; on the last row every row moves up one, a blank row
+    // coming up in the current background.
+    void line_feed()
+    {
+        if (row < rows) {
+            ++row;
+            return;
+        }
+        glyphs.erase(glyphs.begin(), glyphs.begin() + columns);
+        looks.erase(looks.begin(), looks.begin() + columns);
+        glyphs.resize(rows * columns, " ");
+        looks.resize(rows * columns, colours{now.fg, now.bg, false, false});
+        ++scrolled;
+    }
+
     void feed(const std::string& bytes)
     {
         for (size_t i = 0; i < bytes.size();) {
@@ -232,6 +248,9 @@ struct fake_terminal {
             } else if (b == '\a') {
                 ++bells;
                 ++i;
+            } else if (b == '\n') {
+                line_feed();
+                ++i;
             } else if (b < 0x20 || b == 0x7F) {
                 fail("control byte " + std::to_string(b));
                 ++i;
@@ -246,14 +265,15 @@ struct fake_terminal {
         }
     }
 
-    // Empty when the terminal shows the model's visible part.
+    // Empty when the terminal shows the model's visible part (moved up the
+    // rows scrolled).
     std::string differs_from_model(bool colour) const
     {
-        for (int r = 1; r <= std::min(rows, con_screen_height); ++r)
+        for (int r = 1 + scrolled; r <= std::min(rows, con_screen_height); ++r)
             for (int c = 1; c <= std::min(columns, con_screen_width); ++c) {
                 const dc_cell& want = dc_console.screen[r - 1][c - 1];
-                const std::string& glyph = glyphs[(r - 1) * columns + c - 1];
-                colours look = looks[(r - 1) * columns + c - 1];
+                const std::string& glyph = glyphs[(r - 1 - scrolled) * columns + c - 1];
+                colours look = looks[(r - 1 - scrolled) * columns + c - 1];
                 colours should = colour ? expected_colours(want.attr) : colours{};
                 should.reverse =
                     seven_bit && seven_bit_glyphs[want.ch].kind == dc_seven_bit_glyph::reverse;
@@ -453,10 +473,25 @@ TEST_F(RenderTty, UnknownTerminalIsPaintedWhole)
     EXPECT_EQ(terminal.differs_from_model(true), "");
 }
 
+// The lowest row of the model that the terminal shows something on: a
+// glyph, or in colour a background other than black; 0 for none.
+int lowest_drawn(int rows, int columns, bool colour)
+{
+    for (int r = std::min(rows, con_screen_height); r >= 1; --r)
+        for (int c = 1; c <= std::min(columns, con_screen_width); ++c) {
+            const dc_cell& cell = dc_console.screen[r - 1][c - 1];
+            bool blank = cell.ch == ' ' || cell.ch == 0x00 || cell.ch == 0xFF;
+            if (!blank || (colour && (cell.attr & 0x70) != 0))
+                return r;
+        }
+    return 0;
+}
+
 // Random scenes, clears, terminal sizes (resized between flushes) and colour
 // settings: after every flush the terminal shows the model, the cursor is
-// where the console's is, and nothing was sent that a terminal could
-// misdraw (in 7-bit mode: nothing but ASCII).
+// where the console's is (at the end: where the end of the run puts it),
+// and nothing was sent that a terminal could misdraw (in 7-bit mode:
+// nothing but ASCII).
 void random_flushes(tty_view& view, const std::function<std::string(tty_flush)>& flush,
                     bool seven_bit, unsigned seed)
 {
@@ -517,9 +552,18 @@ void random_flushes(tty_view& view, const std::function<std::string(tty_flush)>&
             ASSERT_EQ(terminal.differs_from_model(colour), "") << "step " << step;
             bool visible = dc_console.shape != dc_cursor_shape::hidden;
             ASSERT_EQ(terminal.visible, visible);
-            if (visible || how.final) {
-                int row = dc_console.win_top + dc_console.cur_y - 1;
-                int column = dc_console.win_left + dc_console.cur_x - 1;
+            int row = dc_console.win_top + dc_console.cur_y - 1;
+            int column = dc_console.win_left + dc_console.cur_x - 1;
+            if (how.final) {
+                // Where the console's cursor is when the terminal has that
+                // cell below everything drawn; else column 1 below the
+                // drawing, scrolled up from the last row when it is drawn.
+                int lowest = lowest_drawn(terminal.rows, terminal.columns, colour);
+                bool stays = row > lowest && row <= terminal.rows && column <= terminal.columns;
+                ASSERT_EQ(terminal.scrolled, !stays && lowest == terminal.rows ? 1 : 0);
+                ASSERT_EQ(terminal.row, stays ? row : std::min(lowest + 1, terminal.rows));
+                ASSERT_EQ(terminal.column, stays ? column : 1);
+            } else if (visible) {
                 ASSERT_EQ(terminal.row, std::min({row, terminal.rows, con_screen_height}));
                 ASSERT_EQ(terminal.column,
                           std::min({column, terminal.columns, con_screen_width}));

@@ -409,9 +409,25 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
     }
 
     bool visible = model.shape != dc_cursor_shape::hidden;
-    if ((visible || flush.final) && rows > 0 && columns > 0) {
-        int row = model.win_top + model.cur_y - 1;
-        int column = model.win_left + model.cur_x - 1;
+    int row = model.win_top + model.cur_y - 1;
+    int column = model.win_left + model.cur_x - 1;
+    if (flush.final && rows > 0 && columns > 0) {
+        // The end of the run: what the shell prints next must land below
+        // the drawing.  The console's cursor stays where it is when the
+        // terminal has that cell and nothing is drawn on its row or below;
+        // else the cursor goes to column 1 below the lowest row drawn, a
+        // line feed at the terminal's last row scrolling a new one up.
+        int lowest = tty_lowest_drawn_row(view, flush.colour);
+        if (row > lowest && row <= flush.rows && column <= flush.columns) {
+            move_to(w, view, row, column);
+        } else if (lowest < flush.rows) {
+            move_to(w, view, lowest + 1, 1);
+        } else {
+            move_to(w, view, flush.rows, 1);
+            w.put('\n');
+            view.known_rows = 0;  // every row moved up one
+        }
+    } else if (visible && rows > 0 && columns > 0) {
         move_to(w, view, row < rows ? row : rows, column < columns ? column : columns);
     }
     if (visible) {

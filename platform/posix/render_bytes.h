@@ -35,7 +35,7 @@ struct tty_flush {
     bool colour = true;   // false under NO_COLOR: no SGR at all
     bool clear = false;   // the whole screen was cleared since the last flush
     bool bell = false;    // a tone was struck since the last flush
-    bool final = false;   // the last flush: the cursor is placed even when hidden
+    bool final = false;   // the last flush: the cursor goes below the drawing (see tty_render)
     bool seven_bit = false;  // the locale is not UTF-8: the 7-bit rule's cells
 };
 
@@ -46,6 +46,11 @@ inline constexpr size_t tty_flush_capacity = con_screen_width * con_screen_heigh
 
 // Appends to out (room for tty_flush_capacity bytes) what brings the
 // terminal from `view` to `model` and updates `view`; returns the count.
+// The final flush leaves the terminal's cursor where the console's is when
+// the terminal has that cell and nothing is drawn on its row or below it,
+// else on column 1 of the row below the lowest row drawn (the terminal's
+// last row scrolled up by a line feed when that is the lowest), so that
+// what follows the run lands below the drawing.
 size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush& flush, char* out);
 
 // The SGR sequence that selects a look, as the tty and ansi renderers send

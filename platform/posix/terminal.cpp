@@ -265,8 +265,20 @@ dc_render_mode con_choose_renderer()
 
 void con_open(dc_render_mode m) { con_open_on(m, 1); }
 
+namespace {
+
+// A program that returns from main without the run's end (sys_exit,
+// sys_end_run) still gets the final flush, the terminal restored and the
+// final screen.
+void close_at_exit() { con_close(); }
+
+}  // namespace
+
 void con_open_on(dc_render_mode m, int fd)
 {
+    static bool close_registered = false;
+    if (!close_registered)
+        close_registered = std::atexit(close_at_exit) == 0;
     if (active)
         con_close();
     mode = m;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <daycount/platform/console_render.h>
 #include "platform/posix/terminal_modes.h"
 
 namespace {
@@ -307,6 +308,8 @@ void term_set_restore(int draw_fd, const char* bytes, size_t length)
 }
 
 bool term_foreground(int fd) { return in_foreground(fd); }
+
+void con_restore_terminal() { restore_terminal(); }
 
 bool term_input_begin(int fd, int& eof_byte)
 {

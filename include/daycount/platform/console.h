@@ -23,7 +23,9 @@ inline constexpr int con_screen_height = 25;
 struct dc_cell {
     uint8_t ch;
     uint8_t attr;
-    bool operator==(const dc_cell&) const = default;
+    // (Written out, not defaulted: the header is C++17 as well.)
+    bool operator==(const dc_cell& other) const { return ch == other.ch && attr == other.attr; }
+    bool operator!=(const dc_cell& other) const { return !(*this == other); }
 };
 static_assert(sizeof(dc_cell) == 2);
 

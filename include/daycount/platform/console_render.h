@@ -24,11 +24,22 @@ dc_render_mode con_choose_renderer();
 // the 7-bit rule (platform/seven_bit_glyphs.h).  While it is drawn, the
 // restoring signal handlers are in place (platform/terminal_modes.h):
 // ending signals, Ctrl-Z and fg, resizes.  Autowrap goes off with the first
-// flush.
+// flush.  The console closes itself at exit (con_close, from atexit), so a
+// program that returns from main leaves the terminal as it found it and its
+// final screen printed.
 void con_open(dc_render_mode mode);
 // The same, presenting on fd in place of standard output (tests read the
 // exact bytes from a pipe).  Opening again first closes the open renderer.
 void con_open_on(dc_render_mode mode, int fd);
+
+// Puts the terminal back as the kit found it: the modes of the live screen
+// undone, the cursor visible on column 1 below what was drawn, the
+// terminal's own input settings.  Safe in a signal handler (it writes bytes
+// prepared at the last flush and sets the terminal's settings, nothing
+// else), for a program's own handler of a signal that then ends the
+// process; the kit handles the signals the program leaves at their default
+// itself.  Nothing without a live screen.
+void con_restore_terminal();
 
 // A flush point: tty brings the terminal up to date with one write; the
 // other renderers wait for con_close.
