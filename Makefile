@@ -4,7 +4,7 @@ SCRATCH ?= $(CURDIR)/build/scratch
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run test test-release test-asan debug bench fuzz demo package install clean
+.PHONY: all run test test-release test-asan debug bench fuzz demo package install dos clean
 
 # Everything of the release build: the program, the kit, its examples and,
 # where GoogleTest is found, the tests.
@@ -92,6 +92,13 @@ bench:
 FUZZ_SECONDS ?= 60
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh
+
+# The DOS programs, a project of their own (platform/dos) made with the
+# host's g++ for a 386 in real mode: build/dos/HELLO.EXE and the test
+# runner build/dos/RUNNER.COM.
+dos:
+	cmake -S platform/dos -B build/dos -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cmake --build build/dos -j $(JOBS)
 
 clean:
 	rm -rf build

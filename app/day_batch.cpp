@@ -26,13 +26,15 @@ bool allowed_in_name(char c)
 void report_failure(const char* directory, const dc_path_buffer& path, int error)
 {
     constexpr size_t room = 512;
-    char file[room], place[room], name[room], line[3 * room];
+    constexpr size_t owner_room = quoted_size(sizeof dc_refused_link::owner_name);
+    char file[room], place[room], name[room], line[3 * room + 2 * owner_room];
     if (path.too_long()) {
         std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", quote_text(file, room, directory),
-                      file_error_text(error));
+                      failure_reason(error));
         sys_report(line);
         return;
     }
+    const dc_refused_link refused = file_refused_link();
     dos_resolved where = dos_resolve(path.view(), dos_lookup::create);
     quote_text(file, room, where.host.c_str());
     if (error == dc_error_ambiguous_name && where.error == error) {
@@ -48,8 +50,16 @@ void report_failure(const char* directory, const dc_path_buffer& path, int error
         std::snprintf(line, sizeof line, "daycount: cannot write %s: more than one name in %s matches %s ignoring case",
                       file, quote_text(place, room, in.empty() ? "/" : in.c_str()),
                       quote_text(name, room, component.c_str()));
+    } else if (error == dc_error_foreign_link) {
+        // The owner alone may mean the link: the run as that user follows it.
+        char owner[owner_room];
+        quote_text(owner, sizeof owner, refused.owner_name);
+        std::snprintf(line, sizeof line,
+                      "daycount: cannot write %s: the symbolic link %s belongs to %s, not to you or root; "
+                      "if it is meant, run daycount as %s",
+                      file, quote_text(place, room, refused.path), owner, owner);
     } else {
-        std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", file, file_error_text(error));
+        std::snprintf(line, sizeof line, "daycount: cannot write %s: %s", file, failure_reason(error));
     }
     sys_report(line);
 }
@@ -93,6 +103,10 @@ int write_day_batch(const char* program_path, const char* variable_name)
         if (written)
             return 0;
         error = errno;
+    }
+    if (error == ENOMEM) {
+        report_out_of_memory();
+        return exit_out_of_memory;
     }
     report_failure(directory, path, error);
     return exit_batch_not_written;

@@ -14,6 +14,7 @@ struct day_state {
     char* host_dir_as_written;  // the same in GTPATH's own case (in host_dir's
                                 // block): the file lookups go by it
     bool date_refused;  // the date service refused a given or typed date
+    bool out_of_memory;  // something the run needed could not be had (reported)
 };
 
 extern day_state the_day;
@@ -25,7 +26,9 @@ inline constexpr int64_t days_1970_to_1987 = 6209;  // day 0 is 1 January 1987
 inline constexpr const char* weekday_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                  "Thursday", "Friday", "Saturday"};
 
-// Exit statuses beyond 0 (done) and 1 (GTPATH unset, out of memory).
+// Exit statuses beyond 0 (done) and 1 (GTPATH unset).  Out of memory wins
+// over every other failure.
+inline constexpr int exit_out_of_memory = 1;
 inline constexpr int exit_bad_command_line = 2;
 inline constexpr int exit_batch_not_written = 3;
 
@@ -96,7 +99,8 @@ int check_echo_age(const char* argument);
 // Writes SETQUORB.BAT into the host directory (host_dir_as_written, else
 // host_dir) with netmail_day; argument 0 null or empty names the program
 // "daycount".  Returns 0, or exit_batch_not_written after reporting
-// (sys_report) one line that names the file and the reason.
+// (sys_report) one line that names the file and the reason, or
+// exit_out_of_memory after report_out_of_memory.
 int write_day_batch(const char* program_path, const char* variable_name);
 // Whether a /SE: variable name may go into the batch file: 1 to 29
 // characters, letters, digits and $ _ # @ - . ! ~ only.
@@ -111,6 +115,12 @@ struct quoted {
 // A message for standard error, "daycount: " and the formatted text, queued
 // with sys_report so that it lands after the final screen.
 void report_failure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "memory exhausted", once a run, and the_day.out_of_memory set: the run
+// ends with exit_out_of_memory, whatever else failed.
+void report_out_of_memory();
+// Why a file or directory could not be had, for a message: the program's
+// words for the path layer's own failures, else the system's.
+const char* failure_reason(int error);
 
 struct text_window;
 // The utility's windows stay on the screen when the run ends; this releases

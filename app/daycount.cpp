@@ -149,6 +149,22 @@ void report_failure(const char* format, ...)
     sys_report(line);
 }
 
+void report_out_of_memory()
+{
+    if (!the_day.out_of_memory)
+        report_failure("memory exhausted");
+    the_day.out_of_memory = true;
+}
+
+const char* failure_reason(int error)
+{
+    switch (error) {
+    case dc_error_other_names: return "the file has other names (hard links) and is never rewritten in place";
+    case dc_error_no_working_directory: return "the working directory no longer exists";
+    default: return file_error_text(error);
+    }
+}
+
 quoted::quoted(const char* outside) { quote_text(text, sizeof text, outside); }
 
 void restore_at_exit()
@@ -171,8 +187,8 @@ void resolve_host_dir()
     auto* dir = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(2 * (length + 2))));
     if (!dir) {
         con_printf("\n\rNot Enough Memory\n\r");
-        report_failure("memory exhausted");
-        sys_exit(1);
+        report_out_of_memory();
+        sys_exit(exit_out_of_memory);
     }
     std::memcpy(dir, value, length);
     if (!has_backslash)
@@ -260,5 +276,5 @@ int daycount_main(int argc, char** argv)
     }
     con_window(1, 1, con_screen_width, con_screen_height);
     con_goto(1, 22);
-    return status;
+    return the_day.out_of_memory ? exit_out_of_memory : status;
 }

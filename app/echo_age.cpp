@@ -35,12 +35,16 @@ void show_age(const char* argument, int32_t age)
 
 }  // namespace
 
+// Memory that ran out shows no window: no control file may be there, and
+// none may be missing.  The run ends with exit_out_of_memory after the
+// result window.
 int check_echo_age(const char* argument)
 {
     echo_file found;
-    if (echo_find(argument, the_day.netmail_day, found, nullptr))
-        show_age(argument, static_cast<int32_t>(the_day.netmail_day - found.day));
-    else
-        show_not_found(argument);
+    switch (echo_find(argument, the_day.netmail_day, found, nullptr)) {
+    case echo_lookup::found: show_age(argument, static_cast<int32_t>(the_day.netmail_day - found.day)); break;
+    case echo_lookup::none: show_not_found(argument); break;
+    case echo_lookup::out_of_memory: break;
+    }
     return 0;
 }

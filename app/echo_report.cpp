@@ -11,6 +11,7 @@
 #include "app/day_state.h"
 #include <daycount/platform/console_render.h>
 #include <daycount/platform/system.h>
+#include "platform/core/quote.h"
 
 namespace {
 
@@ -62,13 +63,30 @@ int daycount_age(const dc_command_options& options)
         return 1;
     echo_file found;
     dc_path_buffer host_path;
-    if (!echo_find(echo, today, found, verbose ? &host_path : nullptr)) {
+    switch (echo_find(echo, today, found, verbose ? &host_path : nullptr)) {
+    case echo_lookup::found: break;
+    case echo_lookup::none:
         report_failure("no control file for echo %s %s", quoted(echo).text, searched);
         return exit_nothing_found;
+    case echo_lookup::out_of_memory: return exit_out_of_memory;
+    }
+    // A name that a terminal or a line-by-line reader would take for
+    // something else (control bytes, a newline, bytes that are not UTF-8)
+    // goes out quoted; every other name as it is.
+    char* quoted_path = nullptr;
+    if (verbose && quote_needed(host_path.c_str())) {
+        const size_t size = quoted_size(host_path.size());
+        quoted_path = static_cast<char*>(std::malloc(size));
+        if (!quoted_path) {
+            report_out_of_memory();
+            return exit_out_of_memory;
+        }
+        quote_text(quoted_path, size, host_path.c_str());
     }
     std::printf("%ld\n", static_cast<long>(static_cast<int32_t>(today - found.day)));
     if (verbose)
-        std::printf("%s\n", host_path.c_str());
+        std::printf("%s\n", quoted_path ? quoted_path : host_path.c_str());
+    std::free(quoted_path);
     return finish_standard_output();
 }
 
@@ -112,8 +130,8 @@ int daycount_echoes(const dc_command_options& options)
                      : nullptr;
     if (!rows) {
         echo_list_free(list);
-        report_failure("memory exhausted");
-        return 1;
+        report_out_of_memory();
+        return exit_out_of_memory;
     }
     size_t count = 0;
     for (size_t i = 0; i < list.count; ++i) {

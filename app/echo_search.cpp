@@ -39,26 +39,56 @@ drive_order drives_to_search()
     for (int i = 1; i < search_count; ++i) {
         order.letter[i] = static_cast<char>('C' + i - 1);
         directory[i] = dos_drive_directory(order.letter[i]);
-        order.searched[i] = !directory[i].empty();
+        // A mapping too long for a path is searched all the same: the
+        // search then says why it cannot be.
+        order.searched[i] = !directory[i].empty() || directory[i].too_long();
         for (int j = 0; j < i && order.searched[i]; ++j)
-            if (order.searched[j] && directory[j].view() == directory[i].view())
+            if (order.searched[j] && !directory[i].too_long() && directory[j].view() == directory[i].view())
                 order.searched[i] = false;
     }
     return order;
 }
 
+// What a search tells of a \MAILIN\ it could not read (only memory that
+// ran out is left to the caller): the directory by the host path as far as
+// it resolved, the DOS path where none of it did.
+void tell_unsearched(int search, const dc_path_buffer& directory, int error)
+{
+    if (error == dc_error_no_working_directory) {
+        report_failure("no current drive to search: the working directory no longer exists");
+        return;
+    }
+    if (error == dc_error_ambiguous_name) {
+        dos_resolved twins = dos_resolve(mailin[search], dos_lookup::existing);
+        if (twins.error == error) {
+            report_failure("cannot read %s: %s and %s both match it ignoring case, and none exactly",
+                           quoted(directory.c_str()).text, quoted(twins.twins[0]).text,
+                           quoted(twins.twins[1]).text);
+            return;
+        }
+    }
+    report_failure("cannot read %s: %s", quoted(directory.c_str()).text, failure_reason(error));
+}
+
 // One drive's search: the \MAILIN\ prefix followed by the name pattern.
+// 0 when the directory was read; else -1, and out_of_memory set when that
+// was why.
 int search_drive(int search, const char* name_pattern, dc_find_visit visit, void* context,
-                 dc_path_buffer* directory)
+                 dc_path_buffer* directory, bool& out_of_memory)
 {
     char pattern[26];
     std::snprintf(pattern, sizeof pattern, "%s%s", mailin[search], name_pattern);
     dc_path_buffer read;
     int result = sys_find_each(pattern, 0, visit, context, &read);
+    int error = result != 0 ? errno : 0;
     // A missing \MAILIN\ holds no control file; one that cannot be read
     // may hold one, so the search goes on but says so.
-    if (result != 0 && errno != ENOENT && errno != ENOTDIR)
-        report_failure("cannot read %s: %s", quoted(read.c_str()).text, std::strerror(errno));
+    if (error == ENOMEM) {
+        report_out_of_memory();
+        out_of_memory = true;
+    } else if (error != 0 && error != ENOENT && error != ENOTDIR) {
+        tell_unsearched(search, read, error);
+    }
     if (directory)
         *directory = read;
     return result;
@@ -185,15 +215,15 @@ bool echo_file_day(const char* characters, int32_t today, int32_t& day)
     return true;
 }
 
-bool echo_find(const char* argument, int32_t today, echo_file& found, dc_path_buffer* host_path)
+echo_lookup echo_find(const char* argument, int32_t today, echo_file& found, dc_path_buffer* host_path)
 {
     found = echo_file{};
     if (std::strlen(argument) < 7)
-        return false;
+        return echo_lookup::none;
     const char picked[6] = {argument[4], argument[5], argument[6], argument[0], argument[1], argument[2]};
     for (char c : picked)
         if (c == '\\' || c == '/')
-            return false;
+            return echo_lookup::none;
     char name_pattern[13];
     std::snprintf(name_pattern, sizeof name_pattern, "F????%c%c%c.%c%c%c", picked[0], picked[1], picked[2],
                   picked[3], picked[4], picked[5]);
@@ -204,7 +234,11 @@ bool echo_find(const char* argument, int32_t today, echo_file& found, dc_path_bu
         first_control_file best{};
         best.today = today;
         dc_path_buffer directory;
-        if (search_drive(search, name_pattern, keep_first, &best, &directory) != 0 || !best.found)
+        bool out_of_memory = false;
+        int read = search_drive(search, name_pattern, keep_first, &best, &directory, out_of_memory);
+        if (out_of_memory)
+            return echo_lookup::out_of_memory;
+        if (read != 0 || !best.found)
             continue;
         const char echo[8] = {dos_upper(picked[3]), dos_upper(picked[4]), dos_upper(picked[5]), '/',
                               dos_upper(picked[0]), dos_upper(picked[1]), dos_upper(picked[2]), '\0'};
@@ -215,9 +249,9 @@ bool echo_find(const char* argument, int32_t today, echo_file& found, dc_path_bu
         std::memcpy(found.name, best.name, sizeof best.name);
         if (host_path)
             *host_path = directory.join(best.name);
-        return true;
+        return echo_lookup::found;
     }
-    return false;
+    return echo_lookup::none;
 }
 
 bool echo_find_all(int32_t today, echo_list& list)
@@ -231,7 +265,9 @@ bool echo_find_all(int32_t today, echo_list& list)
             continue;
         table.search = static_cast<uint8_t>(search);
         table.letter = order.letter[search];
-        search_drive(search, "F???????.E??", keep_first_of_each, &table, nullptr);
+        bool out_of_memory = false;
+        search_drive(search, "F???????.E??", keep_first_of_each, &table, nullptr, out_of_memory);
+        table.failed = table.failed || out_of_memory;
     }
     if (table.failed) {
         std::free(table.slots);

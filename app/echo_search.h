@@ -29,18 +29,25 @@ struct echo_file {
 // 10000, and for characters that are not four digits, the day is as read.
 bool echo_file_day(const char* characters, int32_t today, int32_t& day);
 
+// A \MAILIN\ that cannot be searched (unreadable, named only by case twins,
+// on a current drive that a removed working directory leaves undefined) is
+// told on standard error, and the search goes on; one that is missing holds
+// no control file.  Memory that runs out is not "nothing found": the search
+// ends, with report_out_of_memory.
+enum class echo_lookup : uint8_t { found, none, out_of_memory };
+
 // The control file of the echo that argument names: characters 1-3 and 5-7
 // of it make the pattern F????nnn.Exx; its day as echo_file_day gives it on
 // `today`.  An argument shorter than seven characters, or whose pattern
 // characters would separate directories, finds nothing.  With host_path,
 // also the file's host path.
-bool echo_find(const char* argument, int32_t today, echo_file& found, dc_path_buffer* host_path);
+echo_lookup echo_find(const char* argument, int32_t today, echo_file& found, dc_path_buffer* host_path);
 
 // Every echo's control file, one row per echo, in no particular order: the
 // file echo_find would give for that echo on `today`.  Only names whose echo
 // characters an Exx/nnn argument can name exactly are taken (printable
-// ASCII, no separator, no wildcard).  False, with the list empty, when there
-// was no memory for it.
+// ASCII, no separator, no wildcard).  False, with the list empty, when
+// memory ran out.
 struct echo_list {
     echo_file* rows = nullptr;
     size_t count = 0;

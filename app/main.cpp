@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv)
 {
+    sys_open_standard_descriptors();
     int status = 0;
     if (daycount_early_options(argc, argv, status))
         return sys_end_run(status);

@@ -1,9 +1,11 @@
 // The batch file written by the real binary: /SE forms, refused names, a
 // host directory that cannot take the file, a write that fails under a
-// file-size limit, a directory that takes no new file; and what a shared or
-// hostile directory may put in its way: a FIFO, another user's symbolic
-// link, a case twin of GTPATH, a temporary of a killed run, control bytes
-// in GTPATH.
+// file-size limit, a directory that takes no new file, one that cannot be
+// listed, a removed working directory, memory that runs out; and what a
+// shared or hostile directory may put in its way: a FIFO, another user's
+// symbolic link (also in a directory of that user's own), a hard link, a
+// case twin of GTPATH, names planted for the temporary, a temporary of a
+// killed run, control bytes in GTPATH.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -65,8 +67,9 @@ protected:
     // the program as nobody, from copies of it and of the clock library in
     // a fresh directory that nobody can reach (the build tree may lie where
     // nobody cannot enter, as a clone in a `mktemp -d` does).  An empty
-    // result and `reason` set when that cannot be had.
-    std::vector<std::string> as_ordinary_user(std::string& reason)
+    // result and `reason` set when that cannot be had.  `first`: shell
+    // commands the user runs before the program (ending in "&& ").
+    std::vector<std::string> as_ordinary_user(std::string& reason, const std::string& first = "")
     {
         if (geteuid() != 0)
             return {};
@@ -90,7 +93,7 @@ protected:
         }
         // sh stands in for the program's path that follows the wrapper.
         return {"env", "LD_PRELOAD=" + clock, "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                "sh", "-c", "exec " + binary + " \"$@\""};
+                "sh", "-c", first + "exec " + binary + " \"$@\""};
     }
 
     // A run with GTPATH naming `gtpath` and the clock on 25 December 1996.
@@ -268,6 +271,24 @@ TEST_F(DayBatchInPlace, RewriteCutShortLeavesTheOldFile)
     expect_same_file();
 }
 
+// A file with other names is never rewritten in place: a hard link to
+// another's file, planted where the directory takes no new file, would
+// have the run write through it.
+TEST_F(DayBatchInPlace, FileWithOtherNamesIsRefused)
+{
+    const std::string other = scratch + "/someone-elses";
+    write_file(other, "precious");
+    fs::permissions(other, fs::perms(0666));
+    fs::create_hard_link(other, locked + "/SETQUORB.BAT");
+    fs::permissions(locked, fs::perms(0555));
+    run_result got = run({"/SE"}, locked, "", as_user);
+    EXPECT_EQ(got.status, 3);
+    EXPECT_EQ(got.err, "daycount: cannot write '" + locked +
+                           "/SETQUORB.BAT': the file has other names (hard links) and is never rewritten in place\n");
+    EXPECT_EQ(read_file(other), "precious");
+    EXPECT_EQ(entries(locked), std::set<std::string>{"SETQUORB.BAT"});
+}
+
 // A FIFO in the batch file's place once held the run for ever in open(),
 // deaf to Ctrl-C; now it is refused at once.
 TEST_F(DayBatchEndToEnd, FifoInThePlaceOfTheFileIsRefusedAtOnce)
@@ -282,27 +303,88 @@ TEST_F(DayBatchEndToEnd, FifoInThePlaceOfTheFileIsRefusedAtOnce)
     EXPECT_EQ(entries(scratch), std::set<std::string>{"SETQUORB.BAT"});
 }
 
-// Another user's symbolic link planted in a shared (sticky, world-writable)
-// host directory is not followed: root's file at its other end stays.
-TEST_F(DayBatchEndToEnd, ForeignSymbolicLinkInASharedDirectoryIsNotFollowed)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to plant a link owned by user nobody";
-    const std::string shared = scratch + "/shared", victim = scratch + "/root-only/passwd";
-    fs::create_directories(shared);
-    fs::create_directories(scratch + "/root-only");
-    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    write_file(victim, "root:x:0:0");
-    fs::create_symlink(victim, shared + "/SETQUORB.BAT");
-    ASSERT_EQ(lchown((shared + "/SETQUORB.BAT").c_str(), 65534, 65534), 0);
+// Anyone can make the host directory under a sticky /tmp and so own it:
+// a link there is followed only when it is root's or the user's, never for
+// being the directory owner's.  The attacker is user nobody; root's run
+// refuses the link and names it, its owner and how to run it if meant.
+class DayBatchAttacked : public DayBatchEndToEnd {
+protected:
+    void SetUp() override
+    {
+        DayBatchEndToEnd::SetUp();
+        std::string reason = attacker_unavailable();
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+        fs::permissions(scratch, fs::perms(0755));
+        if (!nobody_can_enter(scratch))
+            GTEST_SKIP() << "user nobody cannot reach the scratch directory " << scratch;
+        victim = scratch + "/victim";
+        write_file(victim, "SECRET\n");
+        fs::permissions(victim, fs::perms(0600));
+        sticky = scratch + "/st";
+        fs::create_directory(sticky);
+        fs::permissions(sticky, fs::perms(01777));
+    }
+    std::string refusal(const std::string& file, const std::string& link) const
+    {
+        return "daycount: cannot write '" + file + "': the symbolic link '" + link +
+               "' belongs to 'nobody', not to you or root; if it is meant, run daycount as 'nobody'\n";
+    }
 
-    run_result got = run({"/SE"}, shared);
+    std::string victim, sticky;
+};
+
+TEST_F(DayBatchAttacked, LinkInADirectoryTheAttackerMadeIsNotFollowed)
+{
+    ASSERT_TRUE(as_nobody("mkdir " + sticky + "/bbs && ln -s " + victim + " " + sticky + "/bbs/SETQUORB.BAT"));
+    run_result got = run({"/SE"}, sticky + "/bbs");
     EXPECT_EQ(got.status, 3);
-    EXPECT_EQ(got.err, "daycount: cannot write '" + shared +
-                           "/SETQUORB.BAT': Symbolic link not owned by you or by the directory's owner\n");
-    EXPECT_EQ(read_file(victim), "root:x:0:0");
-    EXPECT_TRUE(fs::is_symlink(shared + "/SETQUORB.BAT"));
-    EXPECT_EQ(entries(scratch + "/root-only"), std::set<std::string>{"passwd"});
+    EXPECT_EQ(got.err, refusal(sticky + "/bbs/SETQUORB.BAT", sticky + "/bbs/SETQUORB.BAT"));
+    EXPECT_NE(got.out.find("Netmail Day"), std::string::npos);
+    EXPECT_EQ(read_file(victim), "SECRET\n");
+    EXPECT_TRUE(fs::is_symlink(sticky + "/bbs/SETQUORB.BAT"));
+    EXPECT_EQ(entries(sticky + "/bbs"), std::set<std::string>{"SETQUORB.BAT"});
+}
+
+// GTPATH's last part matched ignoring case by the attacker's link to a
+// directory of the attacker's.
+TEST_F(DayBatchAttacked, LinkFoundIgnoringCaseOnTheWayIsNotFollowed)
+{
+    ASSERT_TRUE(as_nobody("mkdir " + sticky + "/mine && ln -s " + victim + " " + sticky +
+                          "/mine/SETQUORB.BAT && ln -s " + sticky + "/mine " + sticky + "/bbs"));
+    run_result got = run({"/SE"}, sticky + "/BBS");
+    EXPECT_EQ(got.status, 3);
+    EXPECT_EQ(got.err, refusal(sticky + "/BBS/SETQUORB.BAT", sticky + "/bbs"));
+    EXPECT_EQ(read_file(victim), "SECRET\n");
+    EXPECT_EQ(entries(sticky + "/mine"), std::set<std::string>{"SETQUORB.BAT"});
+}
+
+// A link that is root's own, in the attacker's directory, is root's
+// choice: followed.
+TEST_F(DayBatchAttacked, RootsOwnLinkIsFollowedWhoeverOwnsTheDirectory)
+{
+    ASSERT_TRUE(as_nobody("mkdir " + sticky + "/bbs"));
+    fs::create_directory(scratch + "/real");
+    fs::create_symlink(scratch + "/real/SETQUORB.BAT", sticky + "/bbs/SETQUORB.BAT");
+    run_result got = run({"/SE"}, sticky + "/bbs");
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(read_file(scratch + "/real/SETQUORB.BAT"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
+}
+
+// Names planted ahead for the temporary (here FIFOs named for the run's
+// own pid, as the older names went: the shell that plants them becomes the
+// run) never make it fail.
+TEST_F(DayBatchEndToEnd, NamesPlantedForTheTemporaryNeverMakeTheRunFail)
+{
+    write_file(scratch + "/SETQUORB.BAT", "old");
+    const std::string plant = "i=1; while [ $i -le 100 ]; do mkfifo \"$1/.SETQUORB.BAT.$$-$i\" || exit 99; "
+                              "i=$((i + 1)); done; shift; exec \"$@\"";
+    // The program and its arguments follow the directory.
+    run_result got = run({"/SE"}, scratch, "", {"sh", "-c", plant, "sh", scratch});
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(read_file(scratch + "/SETQUORB.BAT"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
+    EXPECT_EQ(entries(scratch).size(), 101u) << "the planted FIFOs and the file";
 }
 
 // GTPATH is looked up as written: another's upper-case twin of the
@@ -330,7 +412,8 @@ TEST_F(DayBatchEndToEnd, GtpathIsLookedUpAsWrittenBeforeItsCaseTwins)
 TEST_F(DayBatchEndToEnd, TemporaryOfAKilledRunIsRemovedByTheNext)
 {
     write_file(scratch + "/SETQUORB.BAT", "old");
-    write_file(scratch + "/.SETQUORB.BAT.4242-1", "daycount /SE:NMAIL$\r\nSET");
+    write_file(scratch + "/.SETQUORB.BAT.4242-1", "daycount /SE:NMAIL$\r\nSET");  // an older run's form
+    write_file(scratch + "/.SETQUORB.BAT.Qw3rTy7uI9oP", "daycount /SE:NMAIL$\r\n");
     write_file(scratch + "/.SETQUORB.BAT.4343-1", "a live run's");
     int held = open((scratch + "/.SETQUORB.BAT.4343-1").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
@@ -340,6 +423,66 @@ TEST_F(DayBatchEndToEnd, TemporaryOfAKilledRunIsRemovedByTheNext)
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(read_file(scratch + "/SETQUORB.BAT"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
     EXPECT_EQ(entries(scratch), (std::set<std::string>{"SETQUORB.BAT", ".SETQUORB.BAT.4343-1"}));
+}
+
+// With the working directory removed, GTPATH=. names nothing: refused,
+// never the file system's root.  As user nobody (who cannot write the
+// root either, should the run go there after all).
+TEST_F(DayBatchEndToEnd, RelativeGtpathWithTheWorkingDirectoryRemovedIsRefused)
+{
+    const std::string gone = scratch + "/gone";
+    const std::string first = "mkdir '" + gone + "' && cd '" + gone + "' && rmdir '" + gone + "' && ";
+    std::vector<std::string> wrapper = {"sh", "-c", first + "exec \"$0\" \"$@\""};
+    if (geteuid() == 0) {
+        std::string reason;
+        wrapper = as_ordinary_user(reason, first);
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+        fs::permissions(scratch, fs::perms(0777));
+    }
+    run_result got = run({"/SE"}, ".", "", wrapper);
+    EXPECT_EQ(got.status, 3);
+    EXPECT_EQ(got.err, "daycount: cannot write '.\\SETQUORB.BAT': the working directory no longer exists\n");
+    EXPECT_NE(got.out.find("Netmail Day"), std::string::npos);
+    EXPECT_FALSE(fs::exists("/SETQUORB.BAT"));
+    EXPECT_FALSE(fs::exists(gone));
+}
+
+// A host directory that may be searched but not listed (mode 333): the
+// name as written is the file's, as the case rule cannot look further.
+// Root lists anything, so the run is nobody's.
+TEST_F(DayBatchEndToEnd, HostDirectoryThatCannotBeListedTakesTheFile)
+{
+    std::string reason;
+    std::vector<std::string> as_user = as_ordinary_user(reason);
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    const std::string host = scratch + "/w333";
+    fs::create_directory(host);
+    fs::permissions(host, fs::perms(0333));
+    run_result got = run({"/SE"}, host, "", as_user);
+    fs::permissions(host, fs::perms(0755));
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(read_file(host + "/SETQUORB.BAT"), "daycount /SE:NMAIL$\r\nSET NMAIL$=3646");
+    EXPECT_EQ(entries(host), std::set<std::string>{"SETQUORB.BAT"});
+}
+
+// Memory that runs out (no room for a directory's listing) is status 1 and
+// "memory exhausted", after the window, not a batch file that could not
+// be written.
+TEST_F(DayBatchEndToEnd, MemoryThatRunsOutIsStatus1)
+{
+    run_options options;
+    options.args = {"/SE"};
+    options.env = {"GTPATH=" + scratch, "TZ=EST5EDT", "FAIL_OPENDIR=1"};
+    options.fake_clock = christmas_1996;
+    options.preload = {FAILING_CALLS_LIBRARY};
+    run_result got = run_daycount(options);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "daycount: memory exhausted\n");
+    EXPECT_NE(got.out.find("Netmail Day"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(scratch));
 }
 
 // Control bytes in GTPATH (a sequence that retitles the terminal) never

@@ -1,7 +1,9 @@
 // The DOS path layer against a scratch drive map: separators, drives, the
 // current drive, case-insensitive lookup (the name as written first, one
-// other match at most), `..` at a drive's root and the host's, names kept
-// for created files; and path splitting.
+// other match at most, none in a directory that cannot be listed), `..` at
+// a drive's root and the host's, names kept for created files, another's
+// link found ignoring case on the way to a file, a removed working
+// directory; and path splitting.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,6 +176,98 @@ TEST_F(DosPath, HostPathTakesTheNameAsWrittenBeforeAnyOtherCase)
             EXPECT_EQ(got.host.view().substr(0, got.resolved_length), at("h"));
         }
     }
+}
+
+// Twins are named, first two in byte order, for the message that refuses
+// the lookup.
+TEST_F(DosPath, AmbiguousLookupNamesTheFirstTwoTwins)
+{
+    make_dir("d/mailIN");
+    make_dir("d/Mailin");
+    std::filesystem::rename(at("d/MailIn"), at("d/MAILin"));
+    dos_resolved got = dos_resolve("D:\\MAILIN\\", dos_lookup::existing);
+    EXPECT_EQ(got.error, dc_error_ambiguous_name);
+    EXPECT_EQ(std::string(got.twins[0]), "MAILin");
+    EXPECT_EQ(std::string(got.twins[1]), "Mailin");
+}
+
+// On the way to a file to write, an entry that only the case rule found is
+// followed, when it is a symbolic link, only when the user or root owns
+// it: the name written was never that link's.  Lookups of existing files
+// (the echo search) follow it as before; a name written exactly is the
+// kernel's to walk.
+TEST_F(DosPath, CaseMatchedLinkOnTheWayToAFileMustBeTheUsersOrRoots)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link another owner";
+    make_dir("c/st/real");
+    std::filesystem::create_directory_symlink("real", at("c/st/bbs"));
+    ASSERT_EQ(lchown(at("c/st/bbs").c_str(), 65534, 65534), 0);
+    dos_resolved got = dos_resolve("C:\\ST\\BBS\\SETQUORB.BAT", dos_lookup::create);
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.error, dc_error_foreign_link);
+    EXPECT_EQ(std::string(file_refused_link().path), at("c/st/bbs"));
+    EXPECT_EQ(file_refused_link().owner, 65534u);
+    EXPECT_EQ(std::string(file_refused_link().owner_name), "nobody");
+
+    EXPECT_TRUE(dos_resolve("C:\\ST\\BBS\\", dos_lookup::existing).ok);
+    EXPECT_TRUE(dos_resolve("C:\\ST\\bbs\\SETQUORB.BAT", dos_lookup::create).ok);
+    ASSERT_EQ(lchown(at("c/st/bbs").c_str(), 0, 0), 0);
+    got = dos_resolve("C:\\ST\\BBS\\SETQUORB.BAT", dos_lookup::create);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.host.view(), at("c/st/bbs/SETQUORB.BAT"));
+}
+
+// With the working directory removed there is no current drive and no
+// place for a relative path: such a path fails, never resolved against the
+// host root.  Paths that name their place (a drive's root, a host path)
+// still resolve.
+TEST_F(DosPath, RemovedWorkingDirectoryIsNoPlaceToStartFrom)
+{
+    make_dir("c/gone");
+    cd("c/gone");
+    std::filesystem::remove(at("c/gone"));
+    EXPECT_EQ(dos_current_drive(), 0);
+    for (const char* path : {"SETQUORB.BAT", ".\\SETQUORB.BAT", "\\MAILIN\\", "C:SETQUORB.BAT"}) {
+        SCOPED_TRACE(path);
+        for (dos_lookup lookup : {dos_lookup::existing, dos_lookup::create}) {
+            dos_resolved got = dos_resolve(path, lookup);
+            EXPECT_FALSE(got.ok);
+            EXPECT_EQ(got.error, dc_error_no_working_directory);
+            EXPECT_EQ(got.host.view(), path) << "named as given";
+        }
+    }
+    EXPECT_EQ(dos_resolve("C:\\Util\\Tool.exe", dos_lookup::existing).host.view(), at("c/Util/Tool.exe"));
+    EXPECT_EQ(dos_resolve(at("c/Util/New.bat"), dos_lookup::create).host.view(), at("c/Util/New.bat"));
+}
+
+// A directory that may be searched but not listed (mode 333) gives no
+// other case: the name as written is the one looked up, and a new file
+// takes it.  Root lists anything, so the lookup runs as user nobody.
+TEST_F(DosPath, DirectoryThatCannotBeListedTakesTheNameAsWritten)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to look up as user nobody";
+    std::filesystem::permissions(scratch, std::filesystem::perms(0755));
+    if (!nobody_can_enter(scratch))
+        GTEST_SKIP() << "user nobody cannot reach the scratch directory " << scratch;
+    make_dir("c/w333/Sub");
+    make_file("c/w333/Old.bat");
+    std::filesystem::permissions(at("c"), std::filesystem::perms(0755));
+    std::filesystem::permissions(at("c/w333"), std::filesystem::perms(0333));
+    ASSERT_EQ(seteuid(65534), 0);
+    dos_resolved created = dos_resolve("C:\\w333\\SETQUORB.BAT", dos_lookup::create);
+    dos_resolved exact = dos_resolve("C:\\W333\\Sub\\", dos_lookup::existing);
+    dos_resolved other_case = dos_resolve("C:\\W333\\OLD.BAT", dos_lookup::existing);
+    if (seteuid(0) != 0)
+        std::abort();
+    std::filesystem::permissions(at("c/w333"), std::filesystem::perms(0755));
+    EXPECT_TRUE(created.ok) << file_error_text(created.error);
+    EXPECT_EQ(created.host.view(), at("c/w333/SETQUORB.BAT"));
+    EXPECT_TRUE(exact.ok) << file_error_text(exact.error);
+    EXPECT_EQ(exact.host.view(), at("c/w333/Sub"));
+    EXPECT_FALSE(other_case.ok);
+    EXPECT_EQ(other_case.error, ENOENT);
 }
 
 TEST_F(DosPath, ClimbsFromAnUnmappedWorkingDirectoryStopAtTheHostRoot)

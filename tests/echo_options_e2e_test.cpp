@@ -1,9 +1,13 @@
 // --age and --echoes run as a script runs them: drives mapped to scratch
 // directories, the clock on 25 December 1996 (day 3646), no GTPATH, output
-// through a pipe.
+// through a pipe.  Also what each echo mode tells of a \MAILIN\ it cannot
+// search (unreadable, named only by case twins, no current drive), memory
+// that runs out, names printed quoted, and the README's purge loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,12 +39,23 @@ protected:
     run_result run(const std::vector<std::string>& args, const std::string& clock = "1996-12-25 12:00:00",
                    const std::string& console = "text", const std::string& gtpath = "")
     {
+        return run_daycount(options_for(args, clock, console, gtpath));
+    }
+    run_options options_for(const std::vector<std::string>& args, const std::string& clock = "1996-12-25 12:00:00",
+                            const std::string& console = "text", const std::string& gtpath = "")
+    {
         std::vector<std::string> env = {"TZ=UTC", "DAYCOUNT_CONSOLE=" + console};
         if (!gtpath.empty())
             env.push_back("GTPATH=" + gtpath);
         for (char letter : {'C', 'D', 'E', 'H'})
             env.push_back(std::string("DAYCOUNT_DRIVE_") + letter + "=" + drive(letter));
-        return run_daycount({.args = args, .env = env, .fake_clock = clock, .working_dir = drive('H') + "/work"});
+        return {.args = args, .env = env, .fake_clock = clock, .working_dir = drive('H') + "/work"};
+    }
+    // Every echo mode: --age, --echoes and the window.
+    std::vector<run_options> every_echo_mode()
+    {
+        return {options_for({"--age", "E01/123"}), options_for({"--echoes"}),
+                options_for({"E01/123"}, "1996-12-25 12:00:00", "text", scratch)};
     }
 
     std::string scratch;
@@ -144,6 +159,173 @@ TEST_F(EchoOptions, AnUnreadableDirectoryIsToldAndTheSearchGoesOn)
     run_result all = run({"--echoes"});
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.err, told);
+}
+
+// A drive whose directory cannot be reached is named by what it was found
+// as (a link loop by its host path, a mapping too long for a path by the
+// DOS path), never by an empty name.
+TEST_F(EchoOptions, AnUnreachableDriveIsNamedNeverLeftNameless)
+{
+    put('D', "F3600123.E01");
+    const std::string loop = scratch + "/loop";
+    fs::create_directory_symlink("loop", loop);
+    struct {
+        std::string mapping;
+        std::string told;
+    } const cases[] = {
+        {loop, "daycount: cannot read '" + loop + "/MAILIN': Too many levels of symbolic links\n"},
+        {"/" + std::string(5000, 'x'), "daycount: cannot read 'C:\\MAILIN\\': File name too long\n"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.told);
+        run_options options = options_for({"--age", "E01/123"});
+        options.env.push_back("DAYCOUNT_DRIVE_C=" + each.mapping);  // before the fixture's own
+        std::rotate(options.env.rbegin(), options.env.rbegin() + 1, options.env.rend());
+        run_result r = run_daycount(options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "46\n");
+        EXPECT_EQ(r.err, each.told);
+    }
+}
+
+// Case twins of MAILIN and no MAILIN itself: which one is meant cannot be
+// told, and every echo mode says so, naming them, and goes on.
+TEST_F(EchoOptions, MailinNamedOnlyByCaseTwinsIsToldInEveryEchoMode)
+{
+    fs::remove(drive('C') + "/MAILIN");
+    for (const char* twin : {"Mailin", "mailIN"}) {
+        fs::create_directories(drive('C') + "/" + twin);
+        write_file(drive('C') + "/" + twin + "/F3640123.E01", "");
+    }
+    put('D', "F3600123.E01");
+    const std::string told = "daycount: cannot read '" + drive('C') +
+                             "/MAILIN': 'Mailin' and 'mailIN' both match it ignoring case, and none exactly\n";
+    for (const run_options& options : every_echo_mode()) {
+        SCOPED_TRACE(options.args[0]);
+        run_result r = run_daycount(options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, told);
+        EXPECT_NE(r.out.find("46"), std::string::npos) << r.out;  // D's file
+    }
+    fs::remove(drive('D') + "/MAILIN/F3600123.E01");
+    run_result none = run({"--age", "E01/123"});
+    EXPECT_EQ(none.status, 4);
+    EXPECT_EQ(none.err, told + "daycount: no control file for echo 'E01/123' in \\MAILIN\\ on the current drive, C:, "
+                               "D: or E:\n");
+}
+
+// Memory that runs out (here no room for a directory's listing) is status
+// 1 and "memory exhausted" in every echo mode, never "nothing found"; the
+// window mode still draws its result window.
+TEST_F(EchoOptions, MemoryThatRunsOutIsStatusOneInEveryEchoMode)
+{
+    put('C', "F3600123.E01");
+    for (run_options options : every_echo_mode()) {
+        SCOPED_TRACE(options.args[0]);
+        options.env.push_back("FAIL_OPENDIR=1");
+        options.preload = {FAILING_CALLS_LIBRARY};
+        run_result r = run_daycount(options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "daycount: memory exhausted\n");
+        if (options.args[0] == "E01/123") {
+            EXPECT_NE(r.out.find("Netmail Day"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("No F CTL"), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+// With the working directory removed there is no current drive: every
+// echo mode says so and searches C:, D: and E:.
+TEST_F(EchoOptions, RemovedWorkingDirectoryLeavesNoCurrentDriveToSearch)
+{
+    put('H', "F3640123.E01");  // the current drive's, were there one
+    put('C', "F3600123.E01");
+    const std::string gone = drive('H') + "/work/gone";
+    for (run_options options : every_echo_mode()) {
+        SCOPED_TRACE(options.args[0]);
+        options.wrapper = {"sh", "-c", "mkdir '" + gone + "' && cd '" + gone + "' && rmdir '" + gone +
+                                           "' && exec \"$0\" \"$@\""};
+        run_result r = run_daycount(options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "daycount: no current drive to search: the working directory no longer exists\n");
+        EXPECT_NE(r.out.find("46"), std::string::npos) << r.out;  // C's file
+    }
+}
+
+// --verbose prints the file's path as it is, unless a terminal or a line
+// reader would take it for something else: then quoted, by the rule of
+// every message.
+TEST_F(EchoOptions, VerbosePathIsQuotedOnlyWhereItMustBe)
+{
+    const std::string escape = scratch + "/esc\x1b" "c", invalid = scratch + "/bad\xff";
+    fs::create_directories(escape + "/MAILIN");
+    fs::create_directories(invalid + "/MAILIN");
+    write_file(escape + "/MAILIN/F3600123.E01", "");
+    write_file(invalid + "/MAILIN/F3600124.E01", "");
+    put('C', "F\n600125.E01");  // day characters "\n600": day 600
+    put('C', "F3600126.E01");
+    struct {
+        const char* echo;
+        std::string drive_e;
+        std::string out;
+    } const cases[] = {
+        {"E01/123", escape, "46\n'" + scratch + "/esc'$'\\033''c/MAILIN/F3600123.E01'\n"},
+        {"E01/124", invalid, "46\n'" + scratch + "/bad'$'\\377''/MAILIN/F3600124.E01'\n"},
+        {"E01/125", drive('E'), "3046\n'" + drive('C') + "/MAILIN/F'$'\\n''600125.E01'\n"},
+        {"E01/126", drive('E'), "46\n" + drive('C') + "/MAILIN/F3600126.E01\n"},  // as it is
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.echo);
+        run_options options = options_for({"--age", each.echo, "--verbose"});
+        options.env.insert(options.env.begin(), "DAYCOUNT_DRIVE_E=" + each.drive_e);
+        run_result r = run_daycount(options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, each.out);
+    }
+}
+
+// The purge loop of a document: from its first line to "done".
+std::string purge_loop(std::string text)
+{
+    const size_t start = text.find("daycount --echoes --stale 30");
+    const size_t end = text.find("\ndone\n", start);
+    return start == std::string::npos || end == std::string::npos ? "" : text.substr(start, end + 5 - start);
+}
+
+// The README's purge loop, run as written over a name that holds a newline:
+// printed quoted, it is skipped with a message; never is another file (the
+// name's first line, "F") removed in its place.  The stale echo with a
+// plain name goes; the fresh one stays.  The manual's loop is the same.
+TEST_F(EchoOptions, ReadmePurgeLoopSkipsANameItCannotTakeAndRemovesNoOtherFile)
+{
+    const std::string loop = purge_loop(read_file(std::string(TESTS_SOURCE_DIR) + "/../README.md"));
+    ASSERT_FALSE(loop.empty()) << "no purge loop in the README";
+    EXPECT_EQ(loop.find("eval"), std::string::npos);
+    std::string manual = read_file(std::string(TESTS_SOURCE_DIR) + "/../docs/daycount.1");
+    for (const auto& [escape, text] : {std::pair<std::string, std::string>{"\\-", "-"}, {"\\(aq", "'"}})
+        for (size_t at; (at = manual.find(escape)) != std::string::npos;)
+            manual.replace(at, escape.size(), text);
+    EXPECT_EQ(purge_loop(manual), loop);
+
+    put('C', "F\n600123.E01");  // stale, named with a newline
+    put('C', "F");               // what the name's first line would name
+    put('C', "F3000124.E01");    // stale
+    put('C', "F3640125.E01");    // fresh
+    const std::string bin = scratch + "/bin";
+    fs::create_directories(bin);
+    fs::create_symlink(DAYCOUNT_BINARY, bin + "/daycount");
+    run_options options = options_for({});
+    options.env.push_back("PATH=" + bin + ":/usr/bin:/bin");
+    options.wrapper = {"sh", "-c", loop};
+    run_result r = run_daycount(options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("E01/123"), std::string::npos) << "the skipped echo is named: " << r.err;
+    std::set<std::string> left;
+    for (const auto& each : fs::directory_iterator(drive('C') + "/MAILIN"))
+        left.insert(each.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"F", "F\n600123.E01", "F3640125.E01"}));
 }
 
 TEST_F(EchoOptions, RefusedCommandLinesAreStatusTwo)

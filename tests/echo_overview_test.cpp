@@ -88,7 +88,7 @@ TEST_F(EchoOverview, EachEchoGetsTheFileTheCheckFinds)
     for (const row& each : rows) {
         SCOPED_TRACE(std::get<0>(each));
         echo_file checked;
-        ASSERT_TRUE(echo_find(std::get<0>(each).c_str(), today, checked, nullptr));
+        ASSERT_EQ(echo_find(std::get<0>(each).c_str(), today, checked, nullptr), echo_lookup::found);
         EXPECT_EQ(as_row(checked), each);
     }
 }
@@ -171,7 +171,7 @@ TEST_F(EchoOverview, RowsCarryTheFullDayFromDay10000)
     EXPECT_EQ(days, (std::vector<std::pair<std::string, int32_t>>{
                         {"E01/123", 14600}, {"E01/124", 9999}, {"E01/125", 13600}}));
     echo_file found;
-    ASSERT_TRUE(echo_find("E01/125", 14603, found, nullptr));
+    ASSERT_EQ(echo_find("E01/125", 14603, found, nullptr), echo_lookup::found);
     EXPECT_EQ(found.day, 13600);
 }
 

@@ -1,9 +1,11 @@
 // File search and text files on a scratch drive C: wildcards, case, order,
 // attributes; CR LF, replacement through a synced temporary, the old file
 // kept on failure, modes; what may stand in the file's place (a regular
-// file, a symbolic link of the user's or the directory owner's) and what is
-// refused at once; temporaries that never outlive their run; the in-place
-// rewrite that puts the old bytes back.
+// file, a symbolic link of the user's or root's) and what is refused at
+// once; temporaries with names nobody can plant ahead, that never outlive
+// their run; the in-place rewrite that puts the old bytes back and is never
+// done through a file with other names; ending signals at the points where
+// a write could be torn.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -287,25 +290,33 @@ TEST_F(FilesText, OnlyARegularFileMayStandInItsPlace)
 }
 
 // A symbolic link in the file's place is followed only when its owner is
-// the user or the owner of the directory holding it; another's link is
-// refused and its target left as it was.  Owners other than oneself need
-// root to set up.
-TEST_F(FilesText, SymbolicLinkIsFollowedOnlyWhenOwnedByTheUserOrTheDirectorysOwner)
+// the user who runs the write or root; not the owner of the directory
+// holding it, which anyone may be (a directory made under a sticky /tmp).
+// Another's link is refused and its target left as it was.  Owners other
+// than oneself need root to set up; the runs of an ordinary user are
+// nobody's.
+TEST_F(FilesText, SymbolicLinkIsFollowedOnlyWhenOwnedByTheUserOrRoot)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to give a link and a directory another owner";
-    const uid_t me = 0, other = 65534;
+        GTEST_SKIP() << "needs root to give links and directories other owners";
+    fs::permissions(scratch, fs::perms(0755));
+    if (!nobody_can_enter(scratch))
+        GTEST_SKIP() << "user nobody cannot reach the scratch directory " << scratch;
+    const uid_t root = 0, nobody = 65534, daemon_user = 1;
     struct {
         const char* label;
-        uid_t directory_owner, link_owner;
+        uid_t runner, directory_owner, link_owner;
         bool followed;
     } const cases[] = {
-        {"mine in mine", me, me, true},
-        {"mine in another's", other, me, true},
-        {"the directory owner's", other, other, true},
-        {"another's in mine", me, other, false},
+        {"root's run, root's link in another's directory", root, nobody, root, true},
+        {"root's run, the directory owner's link", root, nobody, nobody, false},
+        {"root's run, another's link in root's directory", root, root, nobody, false},
+        {"a user's run, the user's own link", nobody, root, nobody, true},
+        {"a user's run, root's link", nobody, daemon_user, root, true},
+        {"a user's run, the directory owner's link", nobody, daemon_user, daemon_user, false},
     };
     fs::create_directories(at("real"));
+    fs::permissions(at("real"), fs::perms(0777));  // the temporary goes beside the target
     for (const auto& each : cases) {
         SCOPED_TRACE(each.label);
         fs::remove_all(at("shared"));
@@ -314,18 +325,28 @@ TEST_F(FilesText, SymbolicLinkIsFollowedOnlyWhenOwnedByTheUserOrTheDirectorysOwn
         ASSERT_EQ(chmod(at("shared").c_str(), 01777), 0);
         ASSERT_EQ(chown(at("shared").c_str(), each.directory_owner, each.directory_owner), 0);
         write_file(at("real/target"), "old");
+        fs::permissions(at("real/target"), fs::perms(0666));
         fs::create_symlink("../real/target", at("shared/SETQUORB.BAT"));
         ASSERT_EQ(lchown(at("shared/SETQUORB.BAT").c_str(), each.link_owner, each.link_owner), 0);
 
+        if (each.runner != root) {
+            ASSERT_EQ(seteuid(each.runner), 0);
+        }
         errno = 0;
         int written = write_text("C:\\SHARED\\SETQUORB.BAT", "new");
+        int error = errno;
+        if (each.runner != root && seteuid(root) != 0)
+            std::abort();
         if (each.followed) {
-            EXPECT_EQ(written, 0) << file_error_text(errno);
+            EXPECT_EQ(written, 0) << file_error_text(error);
             EXPECT_EQ(read_file(at("real/target")), "new");
         } else {
             EXPECT_EQ(written, -2);
-            EXPECT_EQ(errno, dc_error_foreign_link) << file_error_text(errno);
+            EXPECT_EQ(error, dc_error_foreign_link) << file_error_text(error);
             EXPECT_EQ(read_file(at("real/target")), "old");
+            // The refusal names the link and its owner, for the message.
+            EXPECT_EQ(std::string(file_refused_link().path), at("shared/SETQUORB.BAT"));
+            EXPECT_EQ(file_refused_link().owner, each.link_owner);
         }
         EXPECT_TRUE(fs::is_symlink(at("shared/SETQUORB.BAT")));
         EXPECT_EQ(entries("real"), std::set<std::string>{"target"});
@@ -395,18 +416,61 @@ TEST_F(FilesTemporary, UnnamedWhereTheFileSystemAllows)
     });
 }
 
+// A named temporary's name ends in 12 random letters and digits: nobody
+// can plant it ahead.
+bool random_temporary_name(const std::string& name, const std::string& of)
+{
+    const std::string prefix = "." + of + ".";
+    const size_t random = name.size() - prefix.size();
+    return name.rfind(prefix, 0) == 0 && random == 12 &&
+           std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 TEST_F(FilesTemporary, NamedOneIsHeldWhileTheFileIsWritten)
 {
-    write_and_look(false, [this](const std::set<std::string>& during) {
+    std::string first;
+    write_and_look(false, [&](const std::set<std::string>& during) {
         ASSERT_EQ(during.size(), 1u);
         const std::string temporary = *during.begin();
-        EXPECT_EQ(temporary.rfind(".SETQUORB.BAT." + std::to_string(getpid()) + "-", 0), 0u) << temporary;
+        first = temporary;
+        EXPECT_TRUE(random_temporary_name(temporary, "SETQUORB.BAT")) << temporary;
         int other = open(at(temporary).c_str(), O_RDONLY);
         ASSERT_GE(other, 0);
         EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), -1) << "the temporary is not held";
         EXPECT_EQ(errno, EWOULDBLOCK);
         close(other);
     });
+    write_and_look(false, [&](const std::set<std::string>& during) {
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_NE(*during.begin(), first) << "the same name twice";
+    });
+}
+
+// Entries planted where a run's temporary would be named after its pid
+// (here FIFOs, which no open may wait on) never make the write fail.
+TEST_F(FilesTemporary, PlantedNamesNeverMakeTheWriteFail)
+{
+    write_file(at("SETQUORB.BAT"), "old");
+    std::set<std::string> planted;
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string name = ".SETQUORB.BAT." + std::to_string(getpid()) + "-" + std::to_string(n);
+        ASSERT_EQ(mkfifo(at(name).c_str(), 0666), 0);
+        planted.insert(name);
+    }
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        file_set_unnamed_temporaries(unnamed);
+        errno = 0;
+        int written = write_text("C:\\SETQUORB.BAT", unnamed ? "new" : "newer");
+        int error = errno;
+        file_set_unnamed_temporaries(true);
+        EXPECT_EQ(written, 0) << file_error_text(error);
+        EXPECT_EQ(read_file(at("SETQUORB.BAT")), unnamed ? "new" : "newer");
+    }
+    std::set<std::string> expected = planted;
+    expected.insert("SETQUORB.BAT");
+    EXPECT_EQ(entries(), expected) << "a planted entry was taken, or a temporary left";
 }
 
 // Temporaries of the file that no run holds (a run ended by SIGKILL leaves
@@ -415,25 +479,35 @@ TEST_F(FilesTemporary, NamedOneIsHeldWhileTheFileIsWritten)
 TEST_F(FilesText, CreateRemovesOnlyTheFilesTemporariesThatNoRunHolds)
 {
     write_file(at("SETQUORB.BAT"), "old");
-    const std::vector<std::string> stale = {".SETQUORB.BAT.99999-1", ".SETQUORB.BAT.1-20"};
+    // Both forms: random letters and digits, and an older run's pid and count.
+    const std::vector<std::string> stale = {".SETQUORB.BAT.99999-1", ".SETQUORB.BAT.1-20",
+                                            ".SETQUORB.BAT.a1B2c3D4e5F6", ".SETQUORB.BAT.000000000000"};
     const std::vector<std::string> kept = {".SETQUORB.BAT.88888-1",  // held below
+                                           ".SETQUORB.BAT.Zz9Yy8Xx7Ww6",  // held below
                                            ".SETQUORB.BAT.notours", ".SETQUORB.BAT.1-", ".SETQUORB.BAT.-1",
-                                           ".SETQUORB.BAT.1-2x", ".OTHER.BAT.77777-1", "SETQUORB.BAT.1-1"};
+                                           ".SETQUORB.BAT.1-2x", ".OTHER.BAT.77777-1", "SETQUORB.BAT.1-1",
+                                           ".SETQUORB.BAT.a1B2c3D4e5F", ".SETQUORB.BAT.a1B2c3D4e5F67",
+                                           ".SETQUORB.BAT.a1B2c3D4e5F!", ".OTHER.BAT.a1B2c3D4e5F6"};
     for (const auto& name : stale)
         write_file(at(name), "stale");
     for (const auto& name : kept)
         write_file(at(name), "kept");
     fs::create_directories(at(".SETQUORB.BAT.5-5"));  // not a file: left
-    int held = open(at(kept[0]).c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int held[2];
+    for (int i = 0; i < 2; ++i) {
+        held[i] = open(at(kept[i]).c_str(), O_RDONLY);
+        ASSERT_GE(held[i], 0);
+        ASSERT_EQ(flock(held[i], LOCK_EX), 0);
+    }
 
     ASSERT_EQ(write_text("C:\\SETQUORB.BAT", "new"), 0);
-    close(held);
+    for (int fd : held)
+        close(fd);
     std::set<std::string> expected(kept.begin(), kept.end());
     expected.insert({"SETQUORB.BAT", ".SETQUORB.BAT.5-5"});
     EXPECT_EQ(entries(), expected);
     EXPECT_EQ(read_file(at(kept[0])), "kept");
+    EXPECT_EQ(read_file(at(kept[1])), "kept");
 }
 
 // Writes beyond a few bytes fail with EFBIG: a real write failure, as a
@@ -678,6 +752,142 @@ TEST_F(FilesTextLocked, FailedRewriteInPlaceLeavesTheOldBytes)
         EXPECT_EQ(entries("LOCKED"), std::set<std::string>{"SETQUORB.BAT"});
     }
     signal(SIGXFSZ, saved_signal);
+}
+
+// A file with other names belongs to whoever made them: a hard link to
+// another's file, planted where the directory takes no new file, must not
+// turn the rewrite in place into a write through it.
+TEST_F(FilesTextLocked, FileWithOtherNamesIsNeverRewrittenInPlace)
+{
+    write_file(at("elsewhere"), "someone else's bytes");
+    fs::permissions(at("elsewhere"), fs::perms(0666));
+    fs::create_hard_link(at("elsewhere"), at("LOCKED/SETQUORB.BAT"));
+    lock();
+    errno = 0;
+    EXPECT_EQ(write_locked("C:\\LOCKED\\SETQUORB.BAT", "new"), -2);
+    EXPECT_EQ(errno, dc_error_other_names) << file_error_text(errno);
+    EXPECT_EQ(read_file(at("elsewhere")), "someone else's bytes");
+    EXPECT_EQ(read_file(at("LOCKED/SETQUORB.BAT")), "someone else's bytes");
+    EXPECT_EQ(entries("LOCKED"), std::set<std::string>{"SETQUORB.BAT"});
+}
+
+// ---- ending signals -------------------------------------------------------
+//
+// Each write path with a signal raised at a fixed point of it (the point
+// hook), in a child process that the signal ends: the file is old or new,
+// never a mix, and no temporary is left.  Signals that end the process by
+// default, held or not: the file layer must cover every one, not only
+// SIGINT, SIGTERM and SIGHUP.
+
+dc_file_point signalled_point;
+int signal_to_raise;
+
+void raise_at_the_point(dc_file_point point)
+{
+    if (point == signalled_point)
+        raise(signal_to_raise);
+}
+
+std::vector<int> ending_signals_to_try()
+{
+    std::vector<int> numbers = {SIGQUIT, SIGUSR1, SIGALRM, SIGTERM, SIGHUP, SIGPROF, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+#ifndef DAYCOUNT_SANITIZED
+    // A processor fault's kind, sent rather than raised by the processor
+    // (the sanitizer's own handler takes it otherwise).
+    numbers.push_back(SIGSEGV);
+#endif
+    return numbers;
+}
+
+class FilesSignals : public FilesTextLocked {
+protected:
+    // Writes `text` over C:\<name> in a child that raises `number` at
+    // `point`; the child's wait status.  `as_nobody`: the child is user
+    // nobody (so that LOCKED takes no new file).
+    int write_signalled(const char* name, const std::string& text, bool unnamed, dc_file_point point, int number,
+                        bool as_nobody = false)
+    {
+        signalled_point = point;
+        signal_to_raise = number;
+        pid_t child = fork();
+        if (child == 0) {
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (as_nobody && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(90);
+            file_set_unnamed_temporaries(unnamed);
+            file_set_point_hook(raise_at_the_point);
+            _exit(write_text(name, text) == 0 ? 0 : 91);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+    void expect_ended_by(int status, int number)
+    {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number)
+            << "status " << status << ", not the end by signal " << number;
+    }
+};
+
+const std::string old_batch = "daycount /SE:OLDNAME\r\nSET OLDNAME=14000";
+const std::string new_batch = "daycount /SE:NEW\nSET NEW=3646";
+const std::string new_bytes = "daycount /SE:NEW\r\nSET NEW=3646";
+
+TEST_F(FilesSignals, InPlaceRewriteIsNeverTornByAnEndingSignal)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the write as a user the locked directory refuses";
+    for (int number : ending_signals_to_try()) {
+        SCOPED_TRACE(strsignal(number));
+        fs::permissions(at("LOCKED"), fs::perms(0755));
+        write_file(at("LOCKED/SETQUORB.BAT"), old_batch);
+        fs::permissions(at("LOCKED/SETQUORB.BAT"), fs::perms(0666));
+        lock();
+        int status = write_signalled("C:\\LOCKED\\SETQUORB.BAT", new_batch, true,
+                                     dc_file_point::rewritten_in_place, number, true);
+        expect_ended_by(status, number);
+        EXPECT_EQ(read_file(at("LOCKED/SETQUORB.BAT")), new_bytes);
+        EXPECT_EQ(entries("LOCKED"), std::set<std::string>{"SETQUORB.BAT"});
+    }
+}
+
+TEST_F(FilesSignals, UnnamedTemporaryIsNeverLeftByAnEndingSignal)
+{
+    int probe = open(scratch.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "no O_TMPFILE on the file system of " << scratch;
+    close(probe);
+    for (int number : ending_signals_to_try()) {
+        SCOPED_TRACE(strsignal(number));
+        write_file(at("SETQUORB.BAT"), old_batch);
+        int status =
+            write_signalled("C:\\SETQUORB.BAT", new_batch, true, dc_file_point::named_before_rename, number);
+        expect_ended_by(status, number);
+        EXPECT_EQ(read_file(at("SETQUORB.BAT")), new_bytes);
+        EXPECT_EQ(entries(), (std::set<std::string>{"LOCKED", "SETQUORB.BAT"}));
+    }
+}
+
+// A named temporary is removed by a signal that strikes while it is
+// written, and renamed whole by one that strikes at the rename.
+TEST_F(FilesSignals, NamedTemporaryIsNeverLeftByAnEndingSignal)
+{
+    struct {
+        dc_file_point point;
+        const std::string& after;
+    } const points[] = {{dc_file_point::created, old_batch}, {dc_file_point::named_before_rename, new_bytes}};
+    for (const auto& each : points) {
+        for (int number : ending_signals_to_try()) {
+            SCOPED_TRACE(strsignal(number));
+            SCOPED_TRACE(each.point == dc_file_point::created ? "while written" : "at the rename");
+            write_file(at("SETQUORB.BAT"), old_batch);
+            int status = write_signalled("C:\\SETQUORB.BAT", new_batch, false, each.point, number);
+            expect_ended_by(status, number);
+            EXPECT_EQ(read_file(at("SETQUORB.BAT")), each.after);
+            EXPECT_EQ(entries(), (std::set<std::string>{"LOCKED", "SETQUORB.BAT"}));
+        }
+    }
 }
 
 }  // namespace

@@ -91,9 +91,12 @@ TEST_F(FindOnce, EachMatchIsHandedOverOnceWithItsDirectory)
     EXPECT_EQ(names.size(), 1u);
 
     names.clear();
+    errno = 0;
     EXPECT_EQ(sys_find_each("C:\\NOPE\\F????123.E01", 0, collect_names, &names, &directory), -1);
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(names.empty());
-    EXPECT_TRUE(directory.empty());
+    // A directory not found is named as far as it was found, for messages.
+    EXPECT_EQ(std::string(directory.view()), scratch + "/NOPE");
     // A directory with no match is still a directory read.
     EXPECT_EQ(sys_find_each("C:\\MAILIN\\G*", 0, collect_names, &names, nullptr), 0);
     EXPECT_TRUE(names.empty());

@@ -6,6 +6,7 @@
 // tmux is missing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -386,6 +387,78 @@ TEST_F(TerminalE2e, KeysTypedDuringTheWarningTonesLandInTheFieldAndNowhereElse)
     EXPECT_EQ(file("after"), file("before"));
 }
 
+const char* const clock_warning_window =
+    "╔══════════════════════════════╗  \n"
+    "║                              ║██\n"
+    "║   Your Computer's Date Is    ║██\n"
+    "║    Invalid.  Please Reset    ║██\n"
+    "║  The Computer Date and Time  ║██\n"
+    "║                              ║██\n"
+    "╚══════════════════════════════╝██\n"
+    "   ███████████████████████████████";
+
+std::string clock_on_1980()
+{
+    return std::string("TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + FAKE_CLOCK_LIBRARY +
+           " FAKE_CLOCK=" + shell_quoted("1980-01-01 10:00:00");
+}
+
+// The clock warning reads no key, yet keys typed while its tones sound are
+// never echoed beside its window: from the first tone on the terminal is
+// in the key wait's mode, and the keys wait for whoever reads next.  The
+// run is held (SIGSTOP) in a delay while the keys arrive, so that they
+// surely come during the tones; a mark written to the terminal after them
+// shows when the pane has drawn all that came before it, an echo included.
+TEST_F(TerminalE2e, KeysTypedDuringTheClockWarningAreNotEchoed)
+{
+    start("", true, 80, 25, clock_on_1980());
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_TRUE(eventually([&] { return in_delay(pid); })) << "the warning never sounded";
+    kill(std::stoi(pid), SIGSTOP);
+    keys("typed ahead\r");
+    std::string tty = pane("#{pane_tty}");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    EXPECT_TRUE(eventually([&] {
+        int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        int waiting = 0;
+        if (fd >= 0) {
+            ioctl(fd, FIONREAD, &waiting);
+            close(fd);
+        }
+        return waiting > 0;
+    })) << "the keys never reached the terminal";
+    int fd = open(tty.c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const char mark[] = "\x1b[25;70Hdrawn";
+    EXPECT_EQ(write(fd, mark, sizeof mark - 1), static_cast<ssize_t>(sizeof mark - 1));
+    close(fd);
+    EXPECT_TRUE(eventually([&] { return screen_has(25, "drawn"); }));
+    const std::string shown = tmux("capture-pane -p -t t");
+    EXPECT_EQ(shown.find("typed"), std::string::npos) << "echoed:\n" << shown;
+    kill(std::stoi(pid), SIGCONT);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_TRUE(eventually([&] { return shows_only(clock_warning_window); })) << tmux("capture-pane -p -t t");
+    EXPECT_EQ(file("after"), file("before"));
+}
+
+// From the background the warning's tones change no mode (setting them
+// there would stop the run with SIGTTOU): the run ends by itself.
+TEST_F(TerminalE2e, ClockWarningInTheBackgroundEndsWithoutStopping)
+{
+    if (run_shell("command -v dash").empty())
+        GTEST_SKIP() << "dash is not installed";
+    ASSERT_TRUE(start_shell()) << "no prompt from dash";
+    keys("stty -g > before; env " + clock_on_1980() + " " + program_line("") +
+         " & wait $!; echo $? > status\r");
+    ASSERT_TRUE(finished()) << tmux("capture-pane -p -t t");
+    EXPECT_EQ(file("status"), "0\n");
+    keys("stty -g > after\r");
+    ASSERT_TRUE(eventually([&] { return !file("after").empty(); }));
+    EXPECT_EQ(file("after"), file("before"));
+}
+
 // Killed while it waits, the run leaves the cursor under its windows: the
 // shell's word for the signal lands there, not in the entry window.
 TEST_F(TerminalE2e, TheShellsWordForAnEndingSignalLandsBelowTheWindow)
@@ -569,8 +642,11 @@ struct pty_run {
 };
 
 // Runs the program on a pseudo-terminal of 80 x 25 that is its controlling
-// terminal and its standard input, output and error; every byte it sends.
-pty_run run_on_pty(const std::vector<std::string>& args, const std::vector<std::string>& env)
+// terminal and its standard input, output and error, but the descriptors
+// in `closed`; every byte it sends.  A run that has not ended within 20
+// seconds is killed (status 137).
+pty_run run_on_pty(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::vector<int>& closed = {})
 {
     pty_run result;
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -598,18 +674,73 @@ pty_run run_on_pty(const std::vector<std::string>& args, const std::vector<std::
         dup2(fd, 0);
         dup2(fd, 1);
         dup2(fd, 2);
+        if (fd > 2)
+            close(fd);
         close(master);
+        for (int each : closed)
+            close(each);
         execve(DAYCOUNT_BINARY, argv.data(), envp.data());
         _exit(127);
     }
     char chunk[4096];
-    for (ssize_t n; (n = read(master, chunk, sizeof chunk)) > 0;)
+    for (int waited_ms = 0;;) {
+        pollfd readable{master, POLLIN, 0};
+        int ready = poll(&readable, 1, 100);
+        if (ready == 0) {
+            waited_ms += 100;
+            if (waited_ms >= 20000) {
+                kill(child, SIGKILL);
+                break;
+            }
+            continue;
+        }
+        ssize_t n = read(master, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
         result.bytes.append(chunk, static_cast<size_t>(n));
+    }
     int status = 0;
     waitpid(child, &status, 0);
     close(master);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+// Standard descriptors closed at the start take nothing the program opens:
+// a closed input reads as ended (the date entry ends at once, status 2,
+// never waiting on a descriptor of its own), and a closed output is still
+// a failed write (status 3, or the status that said how the run failed).
+TEST(ClosedStandardDescriptors, AreNeverTakenByWhatTheProgramOpens)
+{
+    struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::vector<int> closed;
+        int status;
+        std::vector<const char*> told;
+    } const cases[] = {
+        {"input closed", {"/I"}, {0}, 2, {"daycount: standard input ended before a date was typed"}},
+        {"input and output closed",
+         {"/I"},
+         {0, 1},
+         2,
+         {"daycount: standard input ended before a date was typed", "daycount: write error: Bad file descriptor"}},
+        {"output closed", {"12-25-95"}, {1}, 3, {"daycount: write error: Bad file descriptor"}},
+    };
+    std::string scratch = make_scratch_dir();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        pty_run run = run_on_pty(each.args, {"PATH=/usr/bin:/bin", "TERM=xterm", "LANG=C.UTF-8", "GTPATH=" + scratch},
+                                 each.closed);
+        if (run.status == -1) {
+            remove_tree(scratch);
+            GTEST_SKIP() << "no pseudo-terminals here";
+        }
+        EXPECT_EQ(run.status, each.status) << run.bytes;
+        for (const char* line : each.told)
+            EXPECT_NE(run.bytes.find(line), std::string::npos) << run.bytes;
+    }
+    remove_tree(scratch);
 }
 
 struct locale_case {

@@ -310,6 +310,7 @@ void spk_delay(int milliseconds)
     dc_console.speaker.push_back({dc_speaker_event::delay, milliseconds});
     if (milliseconds <= 0 || !con_delays_wait())
         return;
+    term_sound_made();
     con_flush();
     timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     while (nanosleep(&pause, &pause) != 0) {

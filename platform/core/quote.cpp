@@ -73,6 +73,17 @@ void put_escape(quote_output& to, unsigned char b)
 
 }  // namespace
 
+bool quote_needed(const char* text)
+{
+    for (auto p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p;) {
+        size_t n = printable_length(p);
+        if (n == 0)
+            return true;
+        p += n;
+    }
+    return false;
+}
+
 const char* quote_text(char* out, size_t size, const char* text)
 {
     if (size == 0)

@@ -14,6 +14,11 @@
 // returns out.
 const char* quote_text(char* out, size_t size, const char* text);
 
+// Whether the text holds a byte that quote_text must escape (a control
+// byte, a newline, a byte that is not valid UTF-8): a name without one is
+// shown as it is where a quoted one would surprise (a path to paste).
+bool quote_needed(const char* text);
+
 // Room for the quoted form of a text of n bytes: at most 9 bytes per byte
 // ("'$'\\377''"), two quotes and the terminator.
 constexpr size_t quoted_size(size_t n) { return 9 * n + 3; }

@@ -78,6 +78,17 @@ void sys_set_wall_clock(dc_wall_clock_source source);
 // without O_TMPFILE; true (the start) lets them use unnamed ones again.
 void file_set_unnamed_temporaries(bool allowed);
 
+// Tests: fixed points of a text file's write, where a hook may act (raise a
+// signal, say) as if something outside had struck there.
+enum class dc_file_point {
+    created,              // file_create is done: the temporary (or the old file) is open
+    rewritten_in_place,   // the new bytes are over the old, the old tail still after them
+    named_before_rename,  // the temporary stands under its name, about to be renamed
+};
+using dc_file_point_hook = void (*)(dc_file_point point);
+// nullptr: no hook (the start).
+void file_set_point_hook(dc_file_point_hook hook);
+
 // ---- heap and exit --------------------------------------------------------
 
 // Tests: the most bytes the heap may hand out at once (SIZE_MAX: no limit).

@@ -3,11 +3,13 @@
 #include "platform/posix/dos_path.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,7 +27,8 @@ bool is_directory(const dc_path_buffer& path)
 
 bool has_drive(std::string_view path) { return path.size() >= 2 && is_letter(path[0]) && path[1] == ':'; }
 
-// False with errno set when there is none (ERANGE: longer than a path).
+// False with errno set when there is none (ERANGE: longer than a path;
+// ENOENT: removed).
 bool working_directory(dc_path_buffer& here)
 {
     char buffer[PATH_MAX];
@@ -63,12 +66,29 @@ bool next_component(std::string_view& rest, std::string_view& component)
     }
 }
 
+// Keeps the two names that come first in byte order, in that order.
+void keep_first_two(char (&first)[2][NAME_MAX + 1], int seen, std::string_view name)
+{
+    auto put = [&](int at) { std::memcpy(first[at], name.data(), name.size() + 1); };
+    if (seen == 0 || std::strcmp(name.data(), first[0]) < 0) {
+        if (seen > 0)
+            std::memcpy(first[1], first[0], sizeof first[0]);
+        put(0);
+    } else if (seen == 1 || std::strcmp(name.data(), first[1]) < 0) {
+        put(1);
+    }
+}
+
+dc_refused_link refused_link;
+
 // The entry of host directory `path` that stands for `name`, added to
 // `path`: the entry of exactly that name, else the one entry that matches
-// it ignoring case.  0, else an errno value (ENOENT when nothing matches)
-// or dc_error_ambiguous_name (several match ignoring case, none exactly),
-// with `path` as it was.
-int find_entry(dc_path_buffer& path, std::string_view name)
+// it ignoring case (none where the directory cannot be listed).  0, else
+// an errno value (ENOENT when nothing matches), dc_error_ambiguous_name
+// (several match ignoring case, none exactly: the first two in `twins`) or,
+// for the way to a file to write, dc_error_foreign_link (the entry matched
+// ignoring case is another's symbolic link), with `path` as it was.
+int find_entry(dc_path_buffer& path, std::string_view name, dos_lookup lookup, char (&twins)[2][NAME_MAX + 1])
 {
     const size_t directory_length = path.size();
     struct stat info;
@@ -83,27 +103,53 @@ int find_entry(dc_path_buffer& path, std::string_view name)
         return errno;
     DIR* listing = opendir(path.c_str());
     if (!listing)
-        return errno;
-    char found[NAME_MAX + 1];
+        return errno == EACCES ? ENOENT : errno;  // searched, not listed: the name as given only
+    char found[2][NAME_MAX + 1];
     int matches = 0;
     while (const dirent* entry = readdir(listing)) {
         std::string_view candidate = entry->d_name;
         if (candidate == "." || candidate == ".." || !dos_same_ignoring_case(candidate, name))
             continue;
-        if (++matches > 1)
-            break;
-        std::memcpy(found, candidate.data(), candidate.size() + 1);
+        keep_first_two(found, matches, candidate);
+        ++matches;
     }
     closedir(listing);
     if (matches == 0)
         return ENOENT;
-    if (matches > 1)
+    if (matches > 1) {
+        std::memcpy(twins, found, sizeof found);
         return dc_error_ambiguous_name;
-    path.join(found);
+    }
+    path.join(found[0]);
+    if (lookup == dos_lookup::create && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+        !dos_trusted_owner(info.st_uid)) {
+        dos_note_refused_link(path, info.st_uid);
+        path.cut(directory_length);
+        return dc_error_foreign_link;
+    }
     return 0;
 }
 
 }  // namespace
+
+bool dos_trusted_owner(unsigned long owner) { return owner == geteuid() || owner == 0; }
+
+void dos_note_refused_link(const dc_path_buffer& link, unsigned long owner)
+{
+    dc_refused_link& record = refused_link;
+    std::snprintf(record.path, sizeof record.path, "%s", link.c_str());
+    record.owner = owner;
+    passwd entry;
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(static_cast<uid_t>(owner), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_name && *found->pw_name)
+        std::snprintf(record.owner_name, sizeof record.owner_name, "%s", found->pw_name);
+    else
+        std::snprintf(record.owner_name, sizeof record.owner_name, "%lu", owner);
+}
+
+const dc_refused_link& file_refused_link() { return refused_link; }
 
 bool dos_same_ignoring_case(std::string_view a, std::string_view b)
 {
@@ -195,9 +241,12 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     // The working directory tells the current drive and where a path
     // without a leading separator starts.
     dc_path_buffer here;
-    if ((!drive && !host) || !rooted) {
-        if (!working_directory(here) && errno == ERANGE)
+    if (((!drive && !host) || !rooted) && !working_directory(here)) {
+        if (errno == ERANGE)
             return fail_as_given(ENAMETOOLONG);
+        if (errno == ENOENT)
+            return fail_as_given(dc_error_no_working_directory);
+        return fail_as_given(errno);
     }
     if (drive) {
         at = dos_drive_directory(drive);
@@ -226,7 +275,7 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
         }
         std::string_view after = rest, ignored;
         const bool last = !next_component(after, ignored);
-        int error = find_entry(at, component);
+        int error = find_entry(at, component, lookup, result.twins);
         if (error == ENOENT && lookup == dos_lookup::create && last && is_directory(at)) {
             at.join(component);
             error = at.too_long() ? ENAMETOOLONG : 0;

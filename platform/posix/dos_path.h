@@ -16,8 +16,14 @@
 //     name given first, else the one entry that matches it ignoring case.
 //     Where several match ignoring case and none exactly, the lookup fails
 //     with dc_error_ambiguous_name: which one was meant cannot be told.
+//     Where the directory may be searched but not listed, the name as
+//     given is the only one there is.
+//   - A path that starts at the working directory or on the current drive
+//     fails with dc_error_no_working_directory when the working directory
+//     was removed: it is never taken from somewhere else.
 #pragma once
 
+#include <climits>
 #include <string_view>
 
 #include <daycount/platform/path_buffer.h>
@@ -26,7 +32,8 @@
 // slash and with symbolic links resolved when it exists; empty when the
 // drive is not mapped.
 dc_path_buffer dos_drive_directory(char letter);
-// 'A'-'Z', or 0 when no mapped drive holds the working directory.
+// 'A'-'Z', or 0 when no mapped drive holds the working directory (or there
+// is none).
 char dos_current_drive();
 
 // ASCII letters only, as DOS folds names.
@@ -35,15 +42,28 @@ bool dos_same_ignoring_case(std::string_view a, std::string_view b);
 
 enum class dos_lookup {
     existing,  // every component must exist
-    create,    // the last one may be new: it keeps the name as given
+    create,    // the last one may be new: it keeps the name as given.  The
+               // way to a file to write: an entry found ignoring case that
+               // is a symbolic link must be the user's or root's, else the
+               // lookup fails with dc_error_foreign_link
 };
 
 struct dos_resolved {
     bool ok = false;
-    int error = 0;  // when not ok: an errno value or dc_error_ambiguous_name
+    int error = 0;  // when not ok: an errno value or one of the dc_error_ codes
     dc_path_buffer host;  // the host path; when not ok, as far as it resolved
-                          // followed by the rest as given (for messages)
+                          // followed by the rest as given (for messages), or
+                          // the DOS path as given when nothing resolved
     size_t resolved_length = 0;  // when a component failed: the bytes of
                                  // `host` before it (its directory)
+    // With dc_error_ambiguous_name: the first two names, in byte order, that
+    // match the component ignoring case.
+    char twins[2][NAME_MAX + 1] = {};
 };
 dos_resolved dos_resolve(std::string_view path, dos_lookup lookup);
+
+// Whose symbolic links the way to a file to write follows: the user's own
+// and root's.
+bool dos_trusted_owner(unsigned long owner);
+// Keeps the link refused and its owner for file_refused_link.
+void dos_note_refused_link(const dc_path_buffer& link, unsigned long owner);

@@ -1,17 +1,21 @@
 // Text files written safely, in a directory others may share: the file is
-// only ever a regular file, found without following a foreign symbolic link
-// and checked on its descriptor; the new bytes go to a temporary beside it
-// that is renamed over it once written and synced, or, where the directory
-// takes no new file, over the old bytes, which are put back when the new
-// ones cannot all be written.  A failure leaves the old file as it was, and
-// no temporary outlives its run.  Line feeds are written as CR LF.
+// only ever a regular file, found through no symbolic link but the user's
+// own and root's, and checked on its descriptor; the new bytes go to a
+// temporary beside it that is renamed over it once written and synced, or,
+// where the directory takes no new file, over the old bytes of a file with
+// no other name, which are put back when the new ones cannot all be
+// written.  A failure leaves the old file as it was; no ending signal tears
+// a rewrite or a rename apart, and only SIGKILL can leave a temporary, which
+// the next run removes.  Line feeds are written as CR LF.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -21,6 +25,7 @@
 #include <new>
 
 #include "platform/posix/dos_path.h"
+#include "platform/posix/ending_signals.h"
 #include <daycount/platform/system.h>
 #include "platform/core/test_hooks.h"
 
@@ -30,6 +35,9 @@ struct dc_text_file {
     int directory = -1;           // the directory holding the file
     char name[NAME_MAX + 1];      // the file's entry in it
     char temporary[NAME_MAX + 1];  // the named temporary's entry, or empty
+    // The temporary stands under that name: an ending signal removes it.
+    volatile sig_atomic_t temporary_named = 0;
+    bool catching = false;        // the ending-signal handler is asked for
     bool unnamed = false;         // an O_TMPFILE, named only at close
     bool in_place = false;        // the old file itself, rewritten at close
     off_t old_size = 0;           // in place: the old file's size
@@ -47,28 +55,19 @@ constexpr size_t flush_size = 64 * 1024;
 constexpr int most_links = 40;
 // Of the file's name, the temporary's keeps this much.
 constexpr size_t temporary_stem = 64;
+// A temporary's name ends in this many letters and digits, drawn at random.
+constexpr size_t random_length = 12;
+constexpr char name_characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 dc_text_file* open_files = nullptr;
-unsigned temporary_count = 0;
 bool unnamed_allowed = true;
+dc_file_point_hook point_hook = nullptr;
 
-// ---- signals --------------------------------------------------------------
-
-// An ending signal waits only while calls run that must not be torn apart;
-// none of them waits on anyone else.
-sigset_t signals_before;
-
-void hold_ending_signals()
+void reached(dc_file_point point)
 {
-    sigset_t ending;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    sigaddset(&ending, SIGHUP);
-    sigprocmask(SIG_BLOCK, &ending, &signals_before);
+    if (point_hook)
+        point_hook(point);
 }
-
-void release_ending_signals() { sigprocmask(SIG_SETMASK, &signals_before, nullptr); }
 
 // While any file is open SIGXFSZ is ignored: a write beyond the file-size
 // limit fails with EFBIG, and the failure is handled, not the process ended
@@ -130,11 +129,13 @@ int look_at(int directory, const char* name, int& held, struct stat& info)
 
 // The place of the file that writing `name` in `directory` changes: the end
 // of its chain of symbolic links, each followed only when its owner is the
-// user or the owner of the directory holding it.  On success `directory`
-// and `name` are that place (the descriptor replaced, the old one closed),
-// `exists` tells whether something stands there and `old` is its status.
-// 0, else an errno value or one of the file services' own.
-int find_place(int& directory, char (&name)[NAME_MAX + 1], bool& exists, struct stat& old)
+// user or root (anyone may own the directory that holds it, so that owner
+// is not trusted).  `where` is the directory's host path, for the record of
+// a refused link.  On success `directory` and `name` are that place (the
+// descriptor replaced, the old one closed), `exists` tells whether
+// something stands there and `old` is its status.  0, else an errno value
+// or one of the file services' own.
+int find_place(int& directory, dc_path_buffer& where, char (&name)[NAME_MAX + 1], bool& exists, struct stat& old)
 {
     for (int hops = 0; hops <= most_links; ++hops) {
         int held;
@@ -149,12 +150,11 @@ int find_place(int& directory, char (&name)[NAME_MAX + 1], bool& exists, struct 
             return 0;
         }
         // Owner and target both read from the link held, not from its name.
-        struct stat holder;
         char target[PATH_MAX];
         ssize_t length = -1;
-        if (fstat(directory, &holder) != 0) {
-            error = errno;
-        } else if (old.st_uid != geteuid() && old.st_uid != holder.st_uid) {
+        if (!dos_trusted_owner(old.st_uid)) {
+            dc_path_buffer link = where;
+            dos_note_refused_link(link.join(name), old.st_uid);
             error = dc_error_foreign_link;
         } else {
             length = readlinkat(held, "", target, sizeof target);
@@ -184,6 +184,10 @@ int find_place(int& directory, char (&name)[NAME_MAX + 1], bool& exists, struct 
                 return errno;
             close(directory);
             directory = next;
+            if (target[0] == '/')
+                where = dc_path_buffer(target);
+            else
+                where.join(target);
         }
         std::memmove(name, base, std::strlen(base) + 1);
     }
@@ -199,22 +203,45 @@ void temporary_prefix(const char* name, char (&prefix)[temporary_stem + 3])
     std::snprintf(prefix, sizeof prefix, ".%.*s.", static_cast<int>(temporary_stem), name);
 }
 
-void temporary_name(const char* name, char (&temporary)[NAME_MAX + 1])
+// A new name for a temporary of the file: the prefix and random_length
+// letters and digits from getrandom(2), so that nobody can name it ahead.
+// 0, else an errno value.
+int temporary_name(const char* name, char (&temporary)[NAME_MAX + 1])
 {
     char prefix[temporary_stem + 3];
     temporary_prefix(name, prefix);
-    std::snprintf(temporary, sizeof temporary, "%s%ld-%u", prefix, static_cast<long>(getpid()),
-                  ++temporary_count);
+    char drawn[random_length + 1];
+    size_t made = 0;
+    while (made < random_length) {
+        unsigned char bytes[32];
+        // The system call itself: glibc's wrapper would make every run of
+        // the program ask the loader for a newer C library version.
+        ssize_t got = syscall(SYS_getrandom, bytes, sizeof bytes, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        constexpr unsigned alphabet = sizeof name_characters - 1;
+        for (ssize_t i = 0; i < got && made < random_length; ++i)
+            if (bytes[i] < 256 / alphabet * alphabet)  // every character equally likely
+                drawn[made++] = name_characters[bytes[i] % alphabet];
+    }
+    drawn[random_length] = '\0';
+    std::snprintf(temporary, sizeof temporary, "%s%s", prefix, drawn);
+    return 0;
 }
 
 // Whether `entry` has the form of a temporary of the file: its prefix, then
-// digits, '-', digits.
+// random_length letters and digits, or (as runs before those names made
+// them) digits, '-', digits.
 bool is_temporary_of(const char* entry, const char* prefix)
 {
     size_t length = std::strlen(prefix);
     if (std::strncmp(entry, prefix, length) != 0)
         return false;
     const char* rest = entry + length;
+    if (std::strlen(rest) == random_length && std::strspn(rest, name_characters) == random_length)
+        return true;
     size_t pid_digits = std::strspn(rest, "0123456789");
     if (pid_digits == 0 || rest[pid_digits] != '-')
         return false;
@@ -287,45 +314,88 @@ int create_unnamed(int directory)
     return fd;
 }
 
-// A named temporary, locked before it is used.  Another run may take an
-// unlocked one for stale in the moment between its creation and the lock:
-// then a new one is made.
-int create_named(int directory, const char* name, char (&temporary)[NAME_MAX + 1])
+// From here until the record is deleted, an ending signal that ends the
+// process first removes the file's named temporary (the handler is put in
+// place where the signal's action is still the default).
+void start_catching(dc_text_file& file)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_name(name, temporary);
-        int fd = openat(directory, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            temporary[0] = '\0';
-            return -1;
-        }
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK)
-                return fd;  // no locks here: then no run takes it for stale either
-        } else if (still_named(directory, temporary, fd)) {
-            return fd;
-        }
-        close(fd);  // taken for stale by another run, which removes it
+    if (!file.catching) {
+        ending_catch(ending_client::files);
+        file.catching = true;
     }
-    temporary[0] = '\0';
-    return fail_with(EEXIST);
 }
 
-// The unnamed temporary gets a name beside the file, to be renamed over it.
+// The temporary stands under file.temporary, or no longer does.  The
+// handler goes by the flag alone: set once the entry is made, cleared once
+// it is renamed or removed, and the name written only while it is clear.
+// Where an ending signal could come between the entry and the flag, the
+// signals are held.
+void temporary_appeared(dc_text_file& file) { file.temporary_named = 1; }
+void temporary_gone(dc_text_file& file)
+{
+    file.temporary_named = 0;
+    file.temporary[0] = '\0';
+}
+
+// A named temporary, locked before it is used, into file.fd and
+// file.temporary.  Another run may take an unlocked one for stale in the
+// moment between its creation and the lock: then a new one is made.  So is
+// one whose name stands already (nobody can plant a name drawn at random,
+// but anyone can have a file of that form).  0, else an errno value.
+int create_named(dc_text_file& file)
+{
+    start_catching(file);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (int error = temporary_name(file.name, file.temporary))
+            return error;
+        ending_hold();
+        file.fd = openat(file.directory, file.temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         0666);
+        if (file.fd < 0) {
+            int error = errno;
+            file.temporary[0] = '\0';
+            ending_release();
+            if (error == EEXIST)
+                continue;
+            return error;
+        }
+        temporary_appeared(file);
+        bool ours = true;
+        if (flock(file.fd, LOCK_EX | LOCK_NB) == 0)
+            ours = still_named(file.directory, file.temporary, file.fd);
+        else
+            ours = errno != EWOULDBLOCK;  // no locks here: then no run takes it for stale either
+        if (!ours) {
+            // Taken for stale by another run, which removes it.
+            temporary_gone(file);
+            close(file.fd);
+            file.fd = -1;
+        }
+        ending_release();
+        if (ours)
+            return 0;
+    }
+    return EEXIST;
+}
+
+// The unnamed temporary gets a name beside the file, to be renamed over it;
+// called with the ending signals held.
 int name_unnamed(dc_text_file& file)
 {
     char proc[64];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", file.fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_name(file.name, file.temporary);
+        if (int error = temporary_name(file.name, file.temporary))
+            return error;
         if (linkat(AT_FDCWD, proc, file.directory, file.temporary, AT_SYMLINK_FOLLOW) == 0 ||
-            linkat(file.fd, "", file.directory, file.temporary, AT_EMPTY_PATH) == 0)
+            linkat(file.fd, "", file.directory, file.temporary, AT_EMPTY_PATH) == 0) {
+            temporary_appeared(file);
             return 0;
+        }
         if (errno != EEXIST) {
+            int error = errno;
             file.temporary[0] = '\0';
-            return errno;
+            return error;
         }
     }
     file.temporary[0] = '\0';
@@ -411,7 +481,8 @@ bool make_room(dc_text_file& file, size_t more)
 
 // The old file rewritten with the pending bytes: the bytes they overwrite
 // are read first and, when the new ones cannot all be written and synced,
-// put back and the old size restored.  0, else an errno value.
+// put back and the old size restored.  No ending signal but SIGKILL comes
+// between the first new byte and the new size.  0, else an errno value.
 int rewrite_in_place(dc_text_file& file)
 {
     const size_t length = file.pending_size;
@@ -420,25 +491,26 @@ int rewrite_in_place(dc_text_file& file)
     if (!kept)
         return ENOMEM;
     int error = 0;
-    hold_ending_signals();
+    start_catching(file);
+    ending_hold();
     size_t done = 0;
-    if (!read_all(file.fd, kept, kept_length))
+    if (!read_all(file.fd, kept, kept_length) || !write_all(file.fd, file.pending, length, 0, done)) {
         error = errno;
-    else if (!write_all(file.fd, file.pending, length, 0, done) || fsync(file.fd) != 0 ||
-             ftruncate(file.fd, static_cast<off_t>(length)) != 0)
-        error = errno;
+    } else {
+        reached(dc_file_point::rewritten_in_place);  // the old file's tail still follows the new bytes
+        if (ftruncate(file.fd, static_cast<off_t>(length)) != 0 || fsync(file.fd) != 0)
+            error = errno;
+    }
     if (error && done > 0) {
         size_t restored;
         size_t overwritten = done < kept_length ? done : kept_length;
         // Should the old bytes not all go back either, that failure is the
         // one to tell.
-        if (!write_all(file.fd, kept, overwritten, 0, restored) ||
-            ftruncate(file.fd, file.old_size) != 0)
+        if (!write_all(file.fd, kept, overwritten, 0, restored) || ftruncate(file.fd, file.old_size) != 0 ||
+            fsync(file.fd) != 0)
             error = errno;
     }
-    if (fsync(file.fd) != 0 && !error)
-        error = errno;
-    release_ending_signals();
+    ending_release();
     std::free(kept);
     return error;
 }
@@ -448,15 +520,19 @@ int rewrite_in_place(dc_text_file& file)
 int put_in_place(dc_text_file& file)
 {
     int error = 0;
-    hold_ending_signals();
+    start_catching(file);
+    ending_hold();
     if (file.unnamed)
         error = name_unnamed(file);
-    if (!error && renameat(file.directory, file.temporary, file.directory, file.name) != 0)
-        error = errno;
-    if (error && file.temporary[0])
+    if (!error) {
+        reached(dc_file_point::named_before_rename);
+        if (renameat(file.directory, file.temporary, file.directory, file.name) != 0)
+            error = errno;
+    }
+    if (error && file.temporary_named)
         unlinkat(file.directory, file.temporary, 0);
-    file.temporary[0] = '\0';  // renamed into the file, or gone
-    release_ending_signals();
+    temporary_gone(file);  // renamed into the file, or removed
+    ending_release();
     if (!error)
         fsync(file.directory);  // best effort: the rename itself has happened
     return error;
@@ -474,18 +550,31 @@ dc_text_file* new_file()
 }
 
 // Closes what the record holds and frees it.  An unfinished named temporary
-// is removed; an unnamed one goes with its descriptor.
+// is removed (then forgotten: a signal in between removes nothing else); an
+// unnamed one goes with its descriptor.
 void delete_file(dc_text_file* file)
 {
     if (file->fd >= 0)
         close(file->fd);
-    if (file->temporary[0])
+    if (file->temporary_named)
         unlinkat(file->directory, file->temporary, 0);
+    temporary_gone(*file);
+    if (file->catching)
+        ending_uncatch(ending_client::files);
     if (file->directory >= 0)
         close(file->directory);
     std::free(file->pending);
     file->~dc_text_file();
     std::free(file);
+}
+
+// The record joins the open files, where the ending-signal handler finds
+// its temporary: whole before it is linked in.
+void remember(dc_text_file* file)
+{
+    file->next_open = open_files;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    open_files = file;
 }
 
 void forget(dc_text_file* file)
@@ -497,10 +586,17 @@ void forget(dc_text_file* file)
         }
 }
 
+// The record gone, whatever it held; the end of what file_create began.
+void abandon(dc_text_file* file)
+{
+    forget(file);
+    delete_file(file);
+    file_ended();
+}
+
 dc_text_file* fail(dc_text_file* file, int error)
 {
-    if (file)
-        delete_file(file);
+    abandon(file);
     errno = error;
     return nullptr;
 }
@@ -531,24 +627,46 @@ const char* file_error_text(int error)
 {
     switch (error) {
     case dc_error_not_regular: return "Not a regular file";
-    case dc_error_foreign_link: return "Symbolic link not owned by you or by the directory's owner";
+    case dc_error_foreign_link: return "Symbolic link not owned by you or by root";
     case dc_error_ambiguous_name: return "Several names differ from it only in case";
+    // The program words these itself; the nearest system texts stand in.
+    case dc_error_other_names: return std::strerror(EMLINK);
+    case dc_error_no_working_directory: return std::strerror(ENOENT);
     default: return std::strerror(error);
     }
 }
 
 void file_set_unnamed_temporaries(bool allowed) { unnamed_allowed = allowed; }
 
+void file_set_point_hook(dc_file_point_hook hook) { point_hook = hook; }
+
+void files_remove_temporaries_now()
+{
+    for (dc_text_file* file = open_files; file; file = file->next_open)
+        if (file->temporary_named)
+            unlinkat(file->directory, file->temporary, 0);
+}
+
 dc_text_file* file_create(const char* name)
 {
-    if (!name)
-        return fail(nullptr, EINVAL);
+    if (!name) {
+        errno = EINVAL;
+        return nullptr;
+    }
     dos_resolved where = dos_resolve(name, dos_lookup::create);
-    if (!where.ok)
-        return fail(nullptr, where.error);
+    if (!where.ok) {
+        errno = where.error;
+        return nullptr;
+    }
     dc_text_file* file = new_file();
-    if (!file)
-        return fail(nullptr, ENOMEM);
+    if (!file) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    // SIGXFSZ ignored first, so that the ending-signal handler, asked for
+    // later, never finds it ours.
+    file_opened();
+    remember(file);
     dc_path_buffer directory;
     if (!split_host_path(where.host, directory, file->name))
         return fail(file, EISDIR);
@@ -558,7 +676,7 @@ dc_text_file* file_create(const char* name)
 
     bool exists;
     struct stat old;
-    if (int error = find_place(file->directory, file->name, exists, old))
+    if (int error = find_place(file->directory, directory, file->name, exists, old))
         return fail(file, error);
     if (exists && S_ISDIR(old.st_mode))
         return fail(file, EISDIR);
@@ -568,31 +686,31 @@ dc_text_file* file_create(const char* name)
     remove_stale_temporaries(file->directory, file->name);
     file->fd = create_unnamed(file->directory);
     file->unnamed = file->fd >= 0;
-    if (file->fd < 0)
-        file->fd = create_named(file->directory, file->name, file->temporary);
-    if (file->fd >= 0 && exists)
-        copy_mode(file->fd, old);
-    if (file->fd < 0) {
-        // The directory takes no new file: rewrite the old one in place, when
-        // it can be read (to keep its bytes) and written, and is still a
-        // regular file.
-        int error = errno;
-        if (!exists)
-            return fail(file, error);
-        file->fd = openat(file->directory, file->name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (file->fd < 0)
-            return fail(file, errno == ELOOP ? dc_error_not_regular : error);
-        struct stat now;
-        if (fstat(file->fd, &now) != 0)
-            return fail(file, errno);
-        if (!S_ISREG(now.st_mode))
-            return fail(file, dc_error_not_regular);
-        file->in_place = true;
-        file->old_size = now.st_size;
+    int error = file->fd >= 0 ? 0 : create_named(*file);
+    if (!error) {
+        if (exists)
+            copy_mode(file->fd, old);
+        reached(dc_file_point::created);
+        return file;
     }
-    file_opened();
-    file->next_open = open_files;
-    open_files = file;
+    // The directory takes no new file: rewrite the old one in place, when it
+    // can be read (to keep its bytes) and written, is still a regular file
+    // and has no other name (whose file it is, the name does not tell).
+    if (!exists)
+        return fail(file, error);
+    file->fd = openat(file->directory, file->name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file->fd < 0)
+        return fail(file, errno == ELOOP ? dc_error_not_regular : error);
+    struct stat now;
+    if (fstat(file->fd, &now) != 0)
+        return fail(file, errno);
+    if (!S_ISREG(now.st_mode))
+        return fail(file, dc_error_not_regular);
+    if (now.st_nlink > 1)
+        return fail(file, dc_error_other_names);
+    file->in_place = true;
+    file->old_size = now.st_size;
+    reached(dc_file_point::created);
     return file;
 }
 
@@ -646,7 +764,6 @@ int file_close(dc_text_file* file)
         errno = EBADF;
         return -1;
     }
-    forget(file);
     int& error = file->error;
     if (file->in_place) {
         if (!error)
@@ -662,8 +779,7 @@ int file_close(dc_text_file* file)
     close(file->fd);
     file->fd = -1;
     int result = error;
-    delete_file(file);
-    file_ended();
+    abandon(file);
     if (result) {
         errno = result;
         return -1;
@@ -673,9 +789,6 @@ int file_close(dc_text_file* file)
 
 void files_close_all()
 {
-    while (dc_text_file* file = open_files) {
-        open_files = file->next_open;
-        delete_file(file);
-        file_ended();
-    }
+    while (open_files)
+        abandon(open_files);
 }

@@ -113,10 +113,12 @@ int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void
     if (name_pattern.empty())
         return -1;
     dos_resolved resolved = dos_resolve({whole.data(), name_start}, dos_lookup::existing);
-    if (!resolved.ok)
-        return -1;
     if (directory)
         *directory = resolved.host;
+    if (!resolved.ok) {
+        errno = resolved.error;
+        return -1;
+    }
     DIR* listing = opendir(resolved.host.c_str());
     if (!listing)
         return -1;

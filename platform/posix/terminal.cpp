@@ -334,8 +334,10 @@ void con_screen_cleared() { clear_pending = true; }
 
 void con_ring_bell()
 {
-    if (active && live)
+    if (active && live) {
         bell_pending = true;
+        term_sound_made();
+    }
 }
 
 bool con_delays_wait() { return active && live; }
@@ -352,6 +354,18 @@ bool con_terminal_size(int& rows, int& columns)
     rows = size.ws_row;
     columns = size.ws_col;
     return true;
+}
+
+void term_sound_made()
+{
+    if (!active || !live)
+        return;
+    // The keys are typed where standard input reads them, else on the
+    // terminal drawn on.  From the background the modes are not ours.
+    int keyboard = isatty(0) ? 0 : draw_fd;
+    int eof_byte;
+    if (term_foreground(keyboard))
+        term_input_begin(keyboard, eof_byte);
 }
 
 void term_keyboard_awaited()

@@ -14,13 +14,14 @@
 // term_session_end:
 // - every signal whose default action ends the process (SIGHUP, SIGINT,
 //   SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
-//   SIGVTALRM, SIGPROF, the real-time signals, ...) writes the restore bytes,
-//   puts the input mode back and ends the process by that signal; a fault
-//   (SIGSEGV and its kind raised by the processor) is then taken again by
-//   whatever handled it before.  A signal ignored at the start stays
-//   ignored, and so does SIGTSTP.  Whoever changes a disposition later
-//   (the file layer ignores SIGXFSZ while it writes) saves and puts back
-//   what it found.
+//   SIGVTALRM, SIGPROF, the real-time signals, ...: the one list and handler
+//   of platform/ending_signals.h, which the files share) removes the files'
+//   named temporaries, writes the restore bytes, puts the input mode back
+//   and ends the process by that signal; a fault (SIGSEGV and its kind
+//   raised by the processor) is then taken again by whatever handled it
+//   before.  A signal ignored at the start stays ignored, and so does
+//   SIGTSTP.  Whoever changes a disposition later (the file layer ignores
+//   SIGXFSZ while it writes) saves and puts back what it found.
 // - SIGTSTP writes the restore bytes, puts the input mode back and stops;
 // - SIGCONT, when the process is in the terminal's foreground, takes the
 //   input mode again and asks for a redraw;
@@ -71,3 +72,9 @@ void term_drain_wake();
 // renderer whose standard output is no terminal then starts drawing the
 // live screen on /dev/tty.
 void term_keyboard_awaited();
+
+// A tone rings or a delay waits on the live screen (terminal.cpp): keys
+// typed from here on wait unechoed, as in a key wait, when the process is
+// in the terminal's foreground (term_input_begin on the keyboard, standard
+// input where it is a terminal); from the background nothing changes.
+void term_sound_made();

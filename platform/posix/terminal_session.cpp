@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include <daycount/platform/console_render.h>
+#include "platform/posix/ending_signals.h"
 #include "platform/posix/terminal_modes.h"
 
 namespace {
@@ -101,31 +102,6 @@ void take_terminal_again()
     wake();
 }
 
-// Raised by the processor for the instruction that is running: after the
-// handler returns the instruction runs again and faults again.
-bool processor_fault(int number, const siginfo_t* info)
-{
-    bool fault_kind = number == SIGSEGV || number == SIGBUS || number == SIGILL ||
-                      number == SIGFPE || number == SIGTRAP || number == SIGSYS;
-    return fault_kind && info && info->si_code > 0;
-}
-
-void on_ending_signal(int number, siginfo_t* info, void*)
-{
-    restore_terminal();
-    // What handled the signal before us (the default: the end of the
-    // process) takes it now.
-    sigaction(number, &previous[number], nullptr);
-    if (processor_fault(number, info))
-        return;
-    raise(number);  // pending: the signal is blocked in its own handler
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, number);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    _exit(128 + number);  // reached only if the earlier handler returned
-}
-
 struct sigaction stop_action;
 
 void on_stop(int, siginfo_t*, void*)
@@ -163,23 +139,6 @@ void on_resize(int)
     errno = saved_errno;
 }
 
-// The signals whose default action ends the process, but the real-time
-// ones; SIGKILL cannot be caught.
-constexpr int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ,
-    SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
 bool ignored(const struct sigaction& action)
 {
     return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
@@ -210,14 +169,7 @@ void install_handlers()
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
 
-    struct sigaction ending {};
-    ending.sa_sigaction = on_ending_signal;
-    ending.sa_flags = SA_SIGINFO;
-    sigfillset(&ending.sa_mask);  // one handler at a time
-    for (int number : ending_signals)
-        take_over(number, ending, false);
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        take_over(number, ending, false);
+    ending_catch(ending_client::session);
 
     stop_action = {};
     stop_action.sa_sigaction = on_stop;
@@ -250,6 +202,7 @@ void remove_handlers()
             sigaction(number, &previous[number], nullptr);
             ours[number] = false;
         }
+    ending_uncatch(ending_client::session);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -266,6 +219,8 @@ void end_input()
 }
 
 }  // namespace
+
+void term_restore_now() { restore_terminal(); }
 
 void term_session_begin()
 {

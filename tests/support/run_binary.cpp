@@ -1,7 +1,9 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,12 +44,20 @@ run_result run_daycount(const run_options& options)
         env.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
     if (!has_name(env, "HOME"))
         env.push_back("HOME=/tmp");
+    std::vector<std::string> preload = options.preload;
     if (!options.fake_clock.empty()) {
         env.push_back("FAKE_CLOCK=" + options.fake_clock);
-        env.push_back(std::string("LD_PRELOAD=") + FAKE_CLOCK_LIBRARY);
+        preload.push_back(FAKE_CLOCK_LIBRARY);
+    }
+    if (!preload.empty()) {
+        std::string libraries;
+        for (const auto& each : preload)
+            libraries += (libraries.empty() ? "" : " ") + each;
+        env.push_back("LD_PRELOAD=" + libraries);
         // A sanitizer runtime must come first among preloaded libraries; the
-        // clock library is harmless in front of it.
-        env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        // test libraries are harmless in front of it.
+        if (!has_name(env, "ASAN_OPTIONS"))
+            env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     }
 
     std::vector<std::string> argv_strings = options.wrapper;
@@ -203,4 +213,33 @@ bool nobody_can_enter(const std::string& path)
         _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(path.c_str(), X_OK) == 0 ? 0 : 1);
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string attacker_unavailable()
+{
+    if (geteuid() != 0)
+        return "needs root to run commands as user nobody";
+    if (!getpwnam("nobody") || !getgrnam("nogroup"))
+        return "no user nobody or group nogroup here";
+    if (access("/usr/bin/setpriv", X_OK) != 0 && access("/bin/setpriv", X_OK) != 0)
+        return "setpriv is not installed";
+    return "";
+}
+
+std::vector<std::string> nobody_wrapper()
+{
+    return {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+}
+
+bool as_nobody(const std::string& command)
+{
+    std::string line;
+    for (const auto& word : nobody_wrapper())
+        line += word + " ";
+    std::string quoted = "'";
+    for (char c : command)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    int status = std::system((line + "sh -c " + quoted).c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

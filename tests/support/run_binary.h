@@ -19,6 +19,7 @@ struct run_options {
     std::string input;           // standard input
     std::string argv0;           // empty: the binary's path
     std::string fake_clock;      // "YYYY-MM-DD HH:MM:SS": the host clock at start
+    std::vector<std::string> preload;  // libraries for LD_PRELOAD (the clock's is added)
     std::string working_dir;     // empty: inherited
     std::vector<std::string> wrapper;  // e.g. {"valgrind", "-q"}: run under it
 };
@@ -34,3 +35,12 @@ void write_file(const std::string& path, const std::string& bytes);
 // Whether user nobody can enter `path` (and every directory above it); run
 // as root, for the tests that drop to nobody.
 bool nobody_can_enter(const std::string& path);
+
+// The tests that play an attacker (or an ordinary user) run commands as
+// user nobody, group nogroup, through setpriv, which takes root: "" where
+// they can, else why not (for GTEST_SKIP).
+std::string attacker_unavailable();
+// Runs a shell command as nobody:nogroup; true when it exits with 0.
+bool as_nobody(const std::string& command);
+// The start of a run_options.wrapper that runs the program as nobody.
+std::vector<std::string> nobody_wrapper();

@@ -17,6 +17,9 @@
 
 class dc_path_buffer {
 public:
+    // The most bytes it holds, its NUL included.
+    static constexpr size_t capacity = PATH_MAX;
+
     dc_path_buffer() { text_[0] = '\0'; }
     explicit dc_path_buffer(std::string_view text) : dc_path_buffer() { append(text); }
     dc_path_buffer(const dc_path_buffer& other) : dc_path_buffer() { *this = other; }
@@ -67,7 +70,6 @@ public:
     void mark_too_long() { too_long_ = true; }
 
 private:
-    static constexpr size_t capacity = PATH_MAX;
     size_t length_ = 0;
     bool too_long_ = false;
     char text_[capacity];

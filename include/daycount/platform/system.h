@@ -95,9 +95,10 @@ struct find_result {
 // longer than 12 characters cannot be returned and are skipped.  "Directory
 // order" is the byte order of the names.  0 and the first match in
 // result.name, or -1 with errno ENOENT when nothing matches (a missing
-// drive or directory included) and ENOMEM when the matches could not all be
-// kept.  The directory is read once, here; the matches are kept until the
-// search ends.
+// drive or directory included), ENOMEM when the matches could not all be
+// kept, and another value when the directory could not be found or read
+// (as sys_find_each tells).  The directory is read once, here; the matches
+// are kept until the search ends.
 int sys_find_first(const char* pattern, find_result& result, int attributes);
 // The next match of the same search: 0, or -1 when there is none.
 int sys_find_next(find_result& result);
@@ -109,8 +110,10 @@ void sys_find_close(find_result& result);
 // gives them, from one read of it and keeping none: visit gets the name and
 // its length, and returning false stops the search.  0 when the directory
 // was read, with its host path in *directory (when not null); -1 with errno
-// ENOENT when it is missing, or another errno value when it could not be
-// read (its host path is then in *directory too).
+// ENOENT when it is missing, or another errno value or dc_error_ code when
+// it could not be found or read.  *directory then names it as far as the
+// path layer got (see dos_resolved.host: the DOS path as given where none
+// of it resolved).
 using dc_find_visit = bool (*)(void* context, const char* name, size_t length);
 int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void* context,
                   dc_path_buffer* directory);
@@ -119,34 +122,53 @@ int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void
 // names.  They travel as errno values do (in errno, in dos_resolved.error);
 // file_error_text gives their text and that of every errno value.
 inline constexpr int dc_error_not_regular = 0x10001;     // a FIFO, device or socket stands in the file's place
-inline constexpr int dc_error_foreign_link = 0x10002;    // a symbolic link owned by neither the user nor the directory's owner
+inline constexpr int dc_error_foreign_link = 0x10002;    // a symbolic link owned by neither the user nor root
 inline constexpr int dc_error_ambiguous_name = 0x10003;  // no exact match, several that differ only in case
+inline constexpr int dc_error_other_names = 0x10004;     // a file to rewrite in place has other names (hard links)
+inline constexpr int dc_error_no_working_directory = 0x10005;  // a relative path, and the working directory is gone
 const char* file_error_text(int error);
+
+// The symbolic link behind the latest dc_error_foreign_link: its host path
+// (as far as it is known) and its owner, by number and by name (the number
+// again where the user has no name).
+struct dc_refused_link {
+    char path[dc_path_buffer::capacity] = {};
+    unsigned long owner = 0;
+    char owner_name[64] = {};
+};
+const dc_refused_link& file_refused_link();
 
 // A text file being written.  The file is only ever a regular file:
 // whatever stands in its place is looked at without being opened (never
 // blocking on a FIFO, never opening a device) and checked on its
 // descriptor, never by a name looked up twice.  A FIFO, device or socket
 // there is refused (dc_error_not_regular), a directory too (EISDIR).  A
-// symbolic link is followed only when owned by the user running the program
-// or by the owner of the directory holding it (the rule of the kernel's
-// protected_symlinks), else refused (dc_error_foreign_link).
+// symbolic link on the way to it, in its place or as a directory that the
+// path layer found ignoring case, is followed only when owned by the user
+// running the program or by root, else refused (dc_error_foreign_link,
+// file_refused_link): anyone may own the directory that holds it.  A
+// directory the path names exactly is walked by the kernel, under its own
+// rule (protected_symlinks).
 //
 // The new bytes go to a temporary in the file's directory (that of the
 // link's target), with the old file's mode, and file_close renames it over
 // the old file once written and synced.  The temporary is unnamed
-// (O_TMPFILE) where the file system allows, so nothing is left of it by
-// any end of the run; else it is named ".NAME.<pid>-<n>" and held with
-// flock while the run lives, and each file_create removes those of the
-// file's temporaries that no run holds.  Only when the directory takes no
-// new file but the old file is readable and writable is it rewritten in
-// place: the bytes it overwrites are kept and put back when the new ones
-// cannot all be written, so the file is old or new, never a mix (a SIGKILL
-// during that rewrite is the one end that can leave a mix).  SIGXFSZ is
-// ignored while a file is open: a file-size limit is a failed write.
-// Ending signals (SIGINT, SIGTERM, SIGHUP) wait only during the few calls
-// that must not be torn apart (naming the temporary and renaming it; the
-// in-place rewrite), never during one that can wait on someone else.
+// (O_TMPFILE) where the file system allows, and named beside the file only
+// for the rename; else it is named ".NAME." and 12 random letters and
+// digits, held with flock while the run lives, and each file_create removes
+// those of the file's temporaries (of either form, the older
+// ".NAME.<pid>-<n>" too) that no run holds.  Only when the directory takes
+// no new file but the old file is readable and writable and has no other
+// name (else dc_error_other_names) is it rewritten in place: the bytes it
+// overwrites are kept and put back when the new ones cannot all be
+// written, so the file is old or new, never a mix.  Every signal whose
+// default ends the process but a processor fault waits during the in-place
+// rewrite and between the temporary's naming and its rename (a fault sent
+// by kill then waits too), never during a call that can wait on someone
+// else; and a signal that ends the process while a named temporary exists
+// removes it first.  Only SIGKILL can leave a temporary, or a mix in place.
+// SIGXFSZ is ignored while a file is open: a file-size limit is a failed
+// write.
 struct dc_text_file;
 // Creates or empties a text file; nullptr with errno set when it cannot.
 dc_text_file* file_create(const char* name);
@@ -162,6 +184,12 @@ int file_close(dc_text_file* file);
 void files_close_all();
 
 // ---- environment, heap, exit ---------------------------------------------
+
+// For a program's first statement: each of descriptors 0, 1 and 2 that is
+// closed is opened read-only on /dev/null, so that nothing the program
+// opens later takes its number (a write to a closed standard output then
+// still fails, with EBADF, and a closed standard input reads as ended).
+void sys_open_standard_descriptors();
 
 // The value of environment variable `name`, or nullptr when it is not set.
 const char* sys_getenv(const char* name);

@@ -1,0 +1,143 @@
+// The one handler for every signal whose default ends the process, and the
+// holding of those signals over calls that must not be torn apart.  The
+// handler removes the files' named temporaries, puts the terminal back and
+// ends the process by the same signal (a signal ignored at the start stays
+// ignored); it does only what is safe in a signal handler.
+#include "platform/posix/ending_signals.h"
+
+#include <unistd.h>
+
+namespace {
+
+struct sigaction previous[NSIG];  // what each signal we took had before
+bool ours[NSIG];
+int session_catches = 0;
+int file_catches = 0;
+
+sigset_t held_before;
+volatile sig_atomic_t holding = 0;
+volatile sig_atomic_t deferred = 0;  // a fault sent while holding, taken at the release
+
+bool is_default(const struct sigaction& action)
+{
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
+}
+
+bool is_ignored(const struct sigaction& action)
+{
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+}
+
+// Raised by the processor for the instruction that is running: after the
+// handler returns the instruction runs again and faults again.
+bool raised_by_processor(int number, const siginfo_t* info)
+{
+    return processor_fault_kind(number) && info && info->si_code > 0;
+}
+
+void on_ending_signal(int number, siginfo_t* info, void*)
+{
+    if (holding && processor_fault_kind(number) && !raised_by_processor(number, info)) {
+        deferred = number;
+        return;
+    }
+    files_remove_temporaries_now();
+    term_restore_now();
+    // What handled the signal before us (the default: the end of the
+    // process) takes it now.
+    sigaction(number, &previous[number], nullptr);
+    if (raised_by_processor(number, info))
+        return;
+    raise(number);  // pending: the signal is blocked in its own handler
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, number);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    _exit(128 + number);  // reached only if the earlier handler returned
+}
+
+bool wanted(const struct sigaction& before)
+{
+    if (is_ignored(before))
+        return false;  // by whoever started us (nohup, a shell's background job)
+    return session_catches > 0 || (file_catches > 0 && is_default(before));
+}
+
+// Every ending signal ours exactly where some client wants it.  Nothing
+// arrives while the dispositions change: a signal ignored at the start and
+// sent in the moment it is ours waits, and is discarded when it is ignored
+// again.
+void settle()
+{
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    struct sigaction ending {};
+    ending.sa_sigaction = on_ending_signal;
+    ending.sa_flags = SA_SIGINFO;
+    sigfillset(&ending.sa_mask);  // one handler at a time
+    for_each_ending_signal([&](int number) {
+        if (ours[number]) {
+            if (!wanted(previous[number])) {
+                sigaction(number, &previous[number], nullptr);
+                ours[number] = false;
+            }
+        } else if (session_catches > 0 || file_catches > 0) {
+            if (sigaction(number, &ending, &previous[number]) != 0)
+                return;
+            if (wanted(previous[number]))
+                ours[number] = true;
+            else
+                sigaction(number, &previous[number], nullptr);
+        }
+    });
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+int& catches_of(ending_client client)
+{
+    return client == ending_client::session ? session_catches : file_catches;
+}
+
+}  // namespace
+
+bool processor_fault_kind(int number)
+{
+    return number == SIGSEGV || number == SIGBUS || number == SIGILL || number == SIGFPE ||
+           number == SIGTRAP || number == SIGSYS;
+}
+
+void ending_hold()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for_each_ending_signal([&](int number) {
+        if (!processor_fault_kind(number))
+            sigaddset(&held, number);
+    });
+    sigprocmask(SIG_BLOCK, &held, &held_before);
+    holding = 1;
+}
+
+void ending_release()
+{
+    holding = 0;
+    sigprocmask(SIG_SETMASK, &held_before, nullptr);  // what waited is taken here
+    if (int number = deferred) {
+        deferred = 0;
+        raise(number);
+    }
+}
+
+void ending_catch(ending_client client)
+{
+    if (catches_of(client)++ == 0)
+        settle();
+}
+
+void ending_uncatch(ending_client client)
+{
+    int& catches = catches_of(client);
+    if (catches > 0 && --catches == 0)
+        settle();
+}
