@@ -46,7 +46,8 @@ int wake_pipe[2] = {-1, -1};
 // ---- the handlers ------------------------------------------------------------
 
 bool installed = false;
-struct sigaction previous[NSIG];
+struct sigaction previous[NSIG];  // what each signal we took had before
+struct sigaction own[NSIG];       // what we put in its place
 bool ours[NSIG];
 
 bool in_foreground(int fd)
@@ -139,32 +140,40 @@ void on_resize(int)
     errno = saved_errno;
 }
 
-bool ignored(const struct sigaction& action)
+bool is_default(const struct sigaction& action)
 {
-    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
 }
 
-// Takes a signal over unless it was ignored; always_take: even then (the
-// signals whose default is to do nothing).
-void take_over(int number, const struct sigaction& action, bool always_take)
+// Takes a signal over where its action is the default, as a guest in its
+// program does: what the program handles or ignores stays the program's.
+void take_over(int number, const struct sigaction& action)
 {
     ours[number] = false;
     if (sigaction(number, &action, &previous[number]) != 0)
         return;
-    if (!always_take && ignored(previous[number])) {
-        // Ignored by whoever started us (nohup, a shell's background job):
-        // it stays ignored, and one that arrived meanwhile is discarded.
+    if (!is_default(previous[number])) {
         sigaction(number, &previous[number], nullptr);
         return;
     }
+    own[number] = action;
     ours[number] = true;
+}
+
+// Whether our action is still the one in place: the program may have put
+// its own there since, which it keeps.
+bool still_ours(int number)
+{
+    struct sigaction now {};
+    sigaction(number, nullptr, &now);
+    return (now.sa_flags & SA_SIGINFO) ? now.sa_sigaction == own[number].sa_sigaction
+                                       : now.sa_handler == own[number].sa_handler;
 }
 
 void install_handlers()
 {
-    // Nothing arrives while the dispositions change: a signal ignored at the
-    // start and sent in the moment it is ours waits, and is discarded when
-    // it is ignored again.
+    // Nothing arrives while the dispositions change: a signal sent in the
+    // moment it is ours waits, and is taken by the action in place after.
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
@@ -175,19 +184,19 @@ void install_handlers()
     stop_action.sa_sigaction = on_stop;
     stop_action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigfillset(&stop_action.sa_mask);
-    take_over(SIGTSTP, stop_action, false);
+    take_over(SIGTSTP, stop_action);
 
     struct sigaction continued {};
     continued.sa_handler = on_continue;
     continued.sa_flags = SA_RESTART;
     sigfillset(&continued.sa_mask);
-    take_over(SIGCONT, continued, true);
+    take_over(SIGCONT, continued);
 
     struct sigaction resize {};
     resize.sa_handler = on_resize;
     resize.sa_flags = SA_RESTART;
     sigemptyset(&resize.sa_mask);
-    take_over(SIGWINCH, resize, true);
+    take_over(SIGWINCH, resize);
 
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
@@ -199,7 +208,8 @@ void remove_handlers()
     sigprocmask(SIG_BLOCK, &all, &before);
     for (int number = 1; number < NSIG; ++number)
         if (ours[number]) {
-            sigaction(number, &previous[number], nullptr);
+            if (still_ours(number))
+                sigaction(number, &previous[number], nullptr);
             ours[number] = false;
         }
     ending_uncatch(ending_client::session);
