@@ -1,11 +1,13 @@
 # The kit's shipped libraries export the names the installed headers
 # declare and nothing else: for each library, every global symbol it
 # defines must be one that docs/winkit_api.cpp uses (an undefined symbol of
-# its object), which uses each of those names once.  And winkit.md's
-# tables name the same functions and variables as that file.
+# its object), which uses each of those names once.  They hold none of the
+# tests' hooks, not even as local symbols.  And winkit.md's tables name the
+# same functions and variables as that file.
 #
 #   cmake -DNM=nm -DCXXFILT=c++filt -DAPI_OBJECT=winkit_api.o
 #         -DLIBRARIES="libdaycount-winkit.so;libdaycount-winkit.a"
+#         -DTEST_HOOKS=libdaycount_test_hooks.a
 #         -DFUNCTION_LIST=docs/winkit.md -P tests/kit_exports.cmake
 # Exits with 77 (skipped) without nm or c++filt.
 cmake_minimum_required(VERSION 3.25)
@@ -48,8 +50,21 @@ function(demangle result)
 endfunction()
 
 symbol_names(used -u "${API_OBJECT}")
+symbol_names(hooks -g --defined-only "${TEST_HOOKS}")
 set(failures "")
 foreach(library IN LISTS LIBRARIES)
+  symbol_names(held --defined-only "${library}")
+  set(hooks_held "")
+  foreach(symbol IN LISTS held)
+    if(symbol IN_LIST hooks)
+      list(APPEND hooks_held ${symbol})
+    endif()
+  endforeach()
+  if(hooks_held)
+    demangle(hooks_held ${hooks_held})
+    list(JOIN hooks_held ", " hooks_held)
+    string(APPEND failures "${library} holds the tests' hooks: ${hooks_held}\n")
+  endif()
   if(library MATCHES "\\.so")
     symbol_names(exported -D --defined-only "${library}")
   else()

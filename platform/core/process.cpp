@@ -10,14 +10,15 @@
 #include <daycount/platform/system.h>
 #include "platform/core/test_hooks.h"
 
+dc_exit_hook dc_run_end_hook = nullptr;
+int dc_exit_routine_count = 0;
+char dc_report[dc_report_capacity];
+size_t dc_report_length = 0;
+
 namespace {
 
 constexpr int max_exit_routines = 32;
 dc_exit_routine routines[max_exit_routines];
-int routine_count = 0;
-dc_exit_hook hook = nullptr;
-char report[512];
-size_t report_length = 0;
 
 void write_all(int fd, const char* bytes, size_t length)
 {
@@ -36,8 +37,8 @@ const char* sys_getenv(const char* name) { return std::getenv(name); }
 
 void sys_at_exit(dc_exit_routine routine)
 {
-    if (routine_count < max_exit_routines)
-        routines[routine_count++] = routine;
+    if (dc_exit_routine_count < max_exit_routines)
+        routines[dc_exit_routine_count++] = routine;
 }
 
 void files_close_all();  // files.cpp
@@ -45,10 +46,10 @@ void files_close_all();  // files.cpp
 void sys_report(const char* line)
 {
     // Kept for the end of the run; a line that does not fit is cut.
-    for (const char* p = line; *p && report_length < sizeof report - 1; ++p)
-        report[report_length++] = *p;
-    if (report_length < sizeof report)
-        report[report_length++] = '\n';
+    for (const char* p = line; *p && dc_report_length < sizeof dc_report - 1; ++p)
+        dc_report[dc_report_length++] = *p;
+    if (dc_report_length < sizeof dc_report)
+        dc_report[dc_report_length++] = '\n';
 }
 
 namespace {
@@ -61,11 +62,11 @@ constexpr int exit_output_not_written = 3;
 int end_run(int status)
 {
     // Each routine runs once, even if it ends the run itself.
-    while (routine_count > 0)
-        routines[--routine_count]();
+    while (dc_exit_routine_count > 0)
+        routines[--dc_exit_routine_count]();
     files_close_all();
-    if (hook) {
-        hook(status);
+    if (dc_run_end_hook) {
+        dc_run_end_hook(status);
         std::abort();  // a hook must not return
     }
     if (int error = con_close()) {
@@ -76,8 +77,8 @@ int end_run(int status)
         if (status == 0)
             status = exit_output_not_written;
     }
-    write_all(2, report, report_length);
-    report_length = 0;
+    write_all(2, dc_report, dc_report_length);
+    dc_report_length = 0;
     return status;
 }
 
@@ -86,16 +87,3 @@ int end_run(int status)
 void sys_exit(int status) { std::exit(end_run(status)); }
 
 int sys_end_run(int status) { return end_run(status); }
-
-const char* sys_reported()
-{
-    report[report_length < sizeof report ? report_length : sizeof report - 1] = '\0';
-    return report;
-}
-
-void sys_set_exit_hook(dc_exit_hook new_hook)
-{
-    hook = new_hook;
-    routine_count = 0;
-    report_length = 0;
-}

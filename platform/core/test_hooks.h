@@ -3,6 +3,12 @@
 // its reset, a replaceable wall clock, a heap limit, the deferred error lines
 // and a hook in place of ending the process.  Not installed: programs that
 // use the kit have no need of it.
+//
+// The hooks (the functions below) are defined in the test-only library
+// daycount_test_hooks (platform/core/test_hooks.cpp), which neither the
+// program nor the shipped libraries hold.  They act on the state at the end
+// of this header, which each part of the platform reads for itself; in a
+// program it keeps its start values.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +62,26 @@ struct dc_console_state {
 
 extern dc_console_state dc_console;
 
+// The console at the start: blanks in 0x07, the whole screen as the console
+// window, the cursor at (1, 1), the normal cursor shape.
+constexpr dc_console_state dc_initial_console()
+{
+    dc_console_state c{};
+    for (auto& row : c.screen)
+        for (auto& each : row)
+            each = dc_cell{' ', 0x07};
+    c.win_left = 1;
+    c.win_top = 1;
+    c.win_right = con_screen_width;
+    c.win_bottom = con_screen_height;
+    c.cur_x = 1;
+    c.cur_y = 1;
+    c.attribute = 0x07;
+    c.normal_attribute = 0x07;
+    c.shape = dc_cursor_shape::normal;
+    return c;
+}
+
 // Back to the initial console: blanks in 0x07, whole-screen window, cursor at
 // (1, 1), wrap step 1, normal cursor, empty speaker record, scripted keys off.
 void console_reset();
@@ -101,3 +127,25 @@ const char* sys_reported();
 // registered exit routine.
 using dc_exit_hook = void (*)(int status);
 void sys_set_exit_hook(dc_exit_hook hook);
+
+// ---- what the hooks reach --------------------------------------------------
+
+// clock.cpp: the wall clock in place of the host's (nullptr: the host's),
+// and the days sys_set_date moved the date by.
+extern dc_wall_clock_source dc_clock_source;
+extern int64_t dc_date_offset_days;
+// files.cpp: whether text files may use unnamed temporaries, and the hook
+// of their fixed points (nullptr: none).
+extern bool dc_unnamed_temporaries;
+extern dc_file_point_hook dc_file_point_reached;
+// heap.cpp: the most bytes the heap hands out, and the bytes handed out.
+extern size_t dc_heap_limit;
+extern size_t dc_heap_in_use;
+// process.cpp: what the end of the run calls in place of ending the process
+// (nullptr: none), the exit routines registered, and the lines reported and
+// not yet printed.
+extern dc_exit_hook dc_run_end_hook;
+extern int dc_exit_routine_count;
+inline constexpr size_t dc_report_capacity = 512;
+extern char dc_report[dc_report_capacity];
+extern size_t dc_report_length;
