@@ -269,16 +269,15 @@ namespace {
 
 // A program that returns from main without the run's end (sys_exit,
 // sys_end_run) still gets the final flush, the terminal restored and the
-// final screen.
-void close_at_exit() { con_close(); }
+// final screen: an open console closes itself as the process exits.  (A
+// destructor of the library's, run by exit after the atexit routines, in
+// place of an atexit of con_open's own: it costs a run no symbol to bind.)
+__attribute__((destructor)) void close_at_exit() { con_close(); }
 
 }  // namespace
 
 void con_open_on(dc_render_mode m, int fd)
 {
-    static bool close_registered = false;
-    if (!close_registered)
-        close_registered = std::atexit(close_at_exit) == 0;
     if (active)
         con_close();
     mode = m;

@@ -24,9 +24,9 @@ dc_render_mode con_choose_renderer();
 // the 7-bit rule (platform/seven_bit_glyphs.h).  While it is drawn, the
 // restoring signal handlers are in place (platform/terminal_modes.h):
 // ending signals, Ctrl-Z and fg, resizes.  Autowrap goes off with the first
-// flush.  The console closes itself at exit (con_close, from atexit), so a
-// program that returns from main leaves the terminal as it found it and its
-// final screen printed.
+// flush.  An open console closes itself when the process exits (con_close,
+// after the atexit routines), so a program that returns from main leaves
+// the terminal as it found it and its final screen printed.
 void con_open(dc_render_mode mode);
 // The same, presenting on fd in place of standard output (tests read the
 // exact bytes from a pipe).  Opening again first closes the open renderer.
