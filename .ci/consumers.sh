@@ -61,8 +61,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 include=$prefix/include
 headers=$(cd "$include" && find daycount -name '*.h' | sort)
 [[ -n $headers ]] || fail "no header installed under include/daycount"
-for internal in test_hooks.h keys.h render_bytes.h dos_path.h cp437.h terminal_modes.h \
-    ending_signals.h seven_bit_glyphs.h quote.h text_rules.h; do
+for internal in backend.h console_state.h test_hooks.h keys.h render_bytes.h dos_path.h cp437.h \
+    terminal_session.h ending_signals.h seven_bit_glyphs.h quote.h text_rules.h; do
     found=$(find "$include" -name "$internal")
     [[ -z $found ]] || fail "internal header installed: ${found#"$include"/}"
 done

@@ -1,19 +1,25 @@
 // Interactive date entry: month, day and year typed into a magenta window,
 // one two-character field at a time, then put on the clock.
+#include "app/date_entry.h"
+
 #include <cstdio>
 
-#include "app/day_state.h"
-#include "app/scan.h"
 #include <daycount/platform/console.h>
 #include <daycount/winkit/text_window.h>
+
+#include "app/day_state.h"
+#include "app/daycount.h"
+#include "app/report.h"
+#include "app/scan.h"
 
 namespace {
 
 constexpr int16_t magenta = 5;
 constexpr int field_row = 5;  // console-window row of the fields
 
-// Reads one field at console-window column x; end of input ends the run.
-int16_t read_field(text_window& win, int x)
+// Reads one field at console-window column x into value; false, after
+// saying so, when the input ended first.
+bool read_field(text_window& win, int x, int16_t& value)
 {
     char buffer[2 + 3];
     buffer[0] = 3;
@@ -25,13 +31,14 @@ int16_t read_field(text_window& win, int x)
         con_goto(1, 22);
         con_printf("Date entry ended before a date was typed\n\r");
         report_failure("standard input ended before a date was typed");
-        sys_exit(exit_bad_command_line);
+        return false;
     }
-    long value = 0;
-    if (scan_number(text, 2, value) != 1)
-        value = 0;
+    long number = 0;
+    if (scan_number(text, 2, number) != 1)
+        number = 0;
     win_clear_line(win, 5, magenta);
-    return static_cast<int16_t>(value);
+    value = static_cast<int16_t>(number);
+    return true;
 }
 
 void warn(text_window& win, const char* message)
@@ -46,12 +53,12 @@ void warn(text_window& win, const char* message)
 
 }  // namespace
 
-void enter_date()
+bool enter_date()
 {
-    con_cursor(2);
+    con_cursor(con_cursor_normal);
     con_window(25, 5, 75, 15);
     text_window win{};
-    win_create(win, 25, 5, 56, 11, magenta, 15, 2, 3);
+    win_create(win, 25, 5, 56, 11, magenta, 15, win_frame_double, win_shadow_grey);
     win_puts(win, place_centre, 1, magenta, 14, "Please Enter The Date");
     win_puts(win, place_centre, 2, magenta, 14, "You Would Like The NETMAIL");
     win_puts(win, place_centre, 3, magenta, 14, "Date For");
@@ -63,30 +70,35 @@ void enter_date()
     con_set_fg(14);
     con_set_bg(magenta);
 
-    int16_t month;
+    int16_t month = 0;
     for (;;) {
-        month = read_field(win, 11);
+        if (!read_field(win, 11, month))
+            return false;
         if (month >= 1 && month <= 12)
             break;
         warn(win, "Month Must Be From 1 - 12");
         win_puts(win, 9, 4, magenta, 15, "__");
     }
-    int16_t day;
+    int16_t day = 0;
     for (;;) {
-        day = read_field(win, 16);
+        if (!read_field(win, 16, day))
+            return false;
         if (day >= 1 && day <= 31)
             break;
         warn(win, "Day Must Be From 1 - 31");
         win_printf(win, 9, 4, magenta, 14, "%2d //W- __ - __", month);
     }
-    int16_t year = read_field(win, 21);
+    int16_t year = 0;
+    if (!read_field(win, 21, year))
+        return false;
     leave_on_screen(win);
     put_date_on_clock(month, day, year);
     if (the_day.date_refused) {
         // Only a day past its month's end gets here: month and day were
         // checked, and every two-digit year is one the clock takes.
-        char typed[16];
+        char typed[24];  // three fields of any int16_t
         std::snprintf(typed, sizeof typed, "%02d-%02d-%02d", month, day, year);
         report_failure("invalid date %s: no such day", quoted(typed).text);
     }
+    return true;
 }

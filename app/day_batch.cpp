@@ -3,14 +3,19 @@
 // the netmail day.  The file refreshes itself when run, so line 1's form
 // must never change.  A file that cannot be written is reported in one line
 // that names it, quoted, and says why.
+#include "app/day_batch.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "app/day_state.h"
-#include "platform/posix/dos_path.h"
-#include "platform/core/quote.h"
 #include <daycount/platform/system.h>
+
+#include "app/day_state.h"
+#include "app/exit_status.h"
+#include "app/report.h"
+#include "platform/core/dos_path.h"
+#include "platform/core/quote.h"
 
 namespace {
 
@@ -86,9 +91,7 @@ int write_day_batch(const char* program_path, const char* variable_name)
 
     // GTPATH as written: its upper-case form never chooses a directory over
     // the one the user named.
-    const char* directory = the_day.host_dir_as_written ? the_day.host_dir_as_written
-                            : the_day.host_dir          ? the_day.host_dir
-                                                        : "";
+    const char* directory = the_day.host_dir_as_written;
     dc_path_buffer path(directory);
     int error = ENAMETOOLONG;
     if (!path.append("SETQUORB.BAT").too_long()) {
@@ -101,13 +104,13 @@ int write_day_batch(const char* program_path, const char* variable_name)
             written = file_close(file) == 0;
         }
         if (written)
-            return 0;
+            return exit_done;
         error = errno;
     }
     if (error == ENOMEM) {
         report_out_of_memory();
-        return exit_out_of_memory;
+        return exit_failed;
     }
     report_failure(directory, path, error);
-    return exit_batch_not_written;
+    return exit_not_written;
 }

@@ -1,17 +1,25 @@
 // The utility's spine: start-up, the dispatch on the first argument, the
 // netmail day of the clock's date, the clock check and the result window.
+#include "app/daycount.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
-#include "app/day_state.h"
-#include "app/scan.h"
 #include <daycount/platform/console.h>
-#include "platform/core/quote.h"
 #include <daycount/winkit/text_window.h>
 
-day_state the_day;
+#include "app/date_entry.h"
+#include "app/day_batch.h"
+#include "app/day_state.h"
+#include "app/echo_age.h"
+#include "app/echo_argument.h"
+#include "app/exit_status.h"
+#include "app/netmail_day.h"
+#include "app/report.h"
+#include "app/scan.h"
+#include "platform/core/letter_case.h"
+#include "platform/core/quote.h"
 
 namespace {
 
@@ -22,20 +30,13 @@ bool write_batch;
 // argument 1 as if upper-cased.
 bool starts_with(const char* text, const char* prefix)
 {
-    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-void to_upper(char* text)
-{
-    for (; *text; ++text)
-        if (*text >= 'a' && *text <= 'z')
-            *text = static_cast<char>(*text - 'a' + 'A');
+    return dc_same_ignoring_case(text, prefix, std::strlen(prefix));
 }
 
 void show_clock_error()
 {
     text_window win{};
-    win_create(win, 25, 5, 56, 11, 4, 15, 2, 3);
+    win_create(win, 25, 5, 56, 11, 4, 15, win_frame_double, win_shadow_grey);
     win_puts(win, place_centre, 2, 4, 14, "Your Computer's Date Is");
     win_puts(win, place_centre, 3, 4, 14, "Invalid.  Please Reset");
     win_puts(win, place_centre, 4, 4, 14, "The Computer Date and Time");
@@ -48,14 +49,13 @@ void show_clock_error()
     leave_on_screen(win);
     con_window(1, 1, con_screen_width, con_screen_height);
     con_goto(79, 24);
-    sys_exit(0);
 }
 
 void show_result()
 {
     const local_time& now = *the_day.local_now;
     text_window win{};
-    win_create(win, 25, 5, 56, 11, 1, 15, 2, 3);
+    win_create(win, 25, 5, 56, 11, 1, 15, win_frame_double, win_shadow_grey);
     put_marks(win, 1, 11, "ZUR//Czedi");
     win_puts(win, place_centre, 1, 1, 15, "Calender Date");
     win_printf(win, place_centre, 2, 1, 14, "%s  %2d-%02d-%d", weekday_names[now.weekday],
@@ -66,6 +66,54 @@ void show_result()
     leave_on_screen(win);
 }
 
+// /SE or /SE:NAME: the batch file is to be written, with NAME (upper case)
+// as its variable.  False, after saying why, when the name is refused.
+bool take_batch_argument(char* arg)
+{
+    write_batch = true;
+    if (arg[3] != ':' || arg[4] == '\0')
+        return true;
+    if (!day_variable_name_ok(arg + 4)) {
+        con_printf("\n\rThe /SE: Name May Hold Only Letters, Digits And $_#@-.!~ "
+                   "(At Most 29)\n\r");
+        report_failure("invalid /SE: name %s (letters, digits and $_#@-.!~ only, at most 29)",
+                       quoted(arg + 4).text);
+        return false;
+    }
+    dc_upper_text(arg);
+    std::snprintf(day_variable, sizeof day_variable, "%s", arg + 4);
+    return true;
+}
+
+// Argument 1's own work, before the result window: true to go on to it,
+// false when the run ends here with `status`.
+bool dispatch(char* arg, int& status)
+{
+    if (starts_with(arg, "/SE") || starts_with(arg, "-SE")) {
+        if (take_batch_argument(arg))
+            return true;
+        status = exit_bad_command_line;
+        return false;
+    }
+    if (starts_with(arg, "/I") || starts_with(arg, "-I")) {
+        if (enter_date())
+            return true;
+        status = exit_bad_command_line;
+        return false;
+    }
+    if (echo_name echo; read_echo_argument(arg, echo_rule::window, echo) != echo_reading::not_echo) {
+        dc_upper_text(arg);
+        if (!compute_netmail_day()) {
+            status = exit_done;  // the clock warning is on the screen
+            return false;
+        }
+        check_echo_age(arg);
+        return true;
+    }
+    put_date_argument_on_clock(arg, date_forms::window);
+    return true;
+}
+
 }  // namespace
 
 void put_marks(text_window& win, int16_t bg, int16_t version_fg, const char* maker)
@@ -73,12 +121,6 @@ void put_marks(text_window& win, int16_t bg, int16_t version_fg, const char* mak
     win_puts(win, 1, 6, bg, version_fg, "V");
     win_puts(win, 2, 6, bg, version_fg, "2.0");
     win_puts(win, 22, 6, bg, 12, maker);
-}
-
-int32_t netmail_day_of(const local_time& t)
-{
-    return static_cast<int32_t>(dc_days_from_civil(t.year + 1900, t.month + 1, t.day) -
-                                days_1970_to_1987);
 }
 
 void put_date_on_clock(int month, int day, int year)
@@ -119,8 +161,8 @@ bool put_date_argument_on_clock(const char* text, date_forms forms)
         return true;
     // The date service refused it; the message says which rule it broke.
     const quoted shown(text);
-    if (is_date && (the_day.new_date.year < first_clock_year || the_day.new_date.year > last_clock_year))
-        report_failure("invalid date %s: out of range (%d-%d)", shown.text, first_clock_year, last_clock_year);
+    if (is_date && (the_day.new_date.year < dc_first_year || the_day.new_date.year > dc_last_year))
+        report_failure("invalid date %s: out of range (%d-%d)", shown.text, dc_first_year, dc_last_year);
     else if (is_date)
         report_failure("invalid date %s: no such day", shown.text);
     else if (forms == date_forms::script)
@@ -138,48 +180,19 @@ bool clock_never_set(const local_time& t)
     return t.month == 0 && t.day == 1 && t.year == 80;
 }
 
-void report_failure(const char* format, ...)
-{
-    char line[768];
-    int length = std::snprintf(line, sizeof line, "daycount: ");
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line + length, sizeof line - static_cast<size_t>(length), format, args);
-    va_end(args);
-    sys_report(line);
-}
-
-void report_out_of_memory()
-{
-    if (!the_day.out_of_memory)
-        report_failure("memory exhausted");
-    the_day.out_of_memory = true;
-}
-
-const char* failure_reason(int error)
-{
-    switch (error) {
-    case dc_error_other_names: return "the file has other names (hard links) and is never rewritten in place";
-    case dc_error_no_working_directory: return "the working directory no longer exists";
-    default: return file_error_text(error);
-    }
-}
-
-quoted::quoted(const char* outside) { quote_text(text, sizeof text, outside); }
-
 void restore_at_exit()
 {
     sys_set_date(the_day.saved_date);
-    con_cursor(2);
+    con_cursor(con_cursor_normal);
 }
 
-void resolve_host_dir()
+bool resolve_host_dir()
 {
     const char* value = sys_getenv("GTPATH");
     if (!value || !*value) {
         con_printf("\n\rGTPATH Environment Variable Not Set\n\r");
         report_failure("GTPATH is not set or is empty: it must name the host directory");
-        sys_exit(1);
+        return false;
     }
     size_t length = std::strlen(value);
     bool has_backslash = value[length - 1] == '\\';
@@ -188,18 +201,19 @@ void resolve_host_dir()
     if (!dir) {
         con_printf("\n\rNot Enough Memory\n\r");
         report_out_of_memory();
-        sys_exit(exit_out_of_memory);
+        return false;
     }
     std::memcpy(dir, value, length);
     if (!has_backslash)
         dir[length++] = '\\';
     dir[length] = '\0';
     the_day.host_dir_as_written = static_cast<char*>(std::memcpy(dir + length + 1, dir, length + 1));
-    to_upper(dir);
+    dc_upper_text(dir);
     the_day.host_dir = dir;
+    return true;
 }
 
-void compute_netmail_day()
+bool compute_netmail_day()
 {
     int64_t t = sys_time();
     the_day.local_now = &sys_local_time(t);
@@ -207,9 +221,12 @@ void compute_netmail_day()
     // The warning is for a clock that was never set, not for a date given:
     // 01-01-1980 is a date like any other.
     bool given_date_on_clock = the_day.new_date.year != 0 && !the_day.date_refused;
-    if (clock_never_set(now) && !given_date_on_clock)
+    if (clock_never_set(now) && !given_date_on_clock) {
         show_clock_error();
+        return false;
+    }
     the_day.netmail_day = netmail_day_of(now);
+    return true;
 }
 
 void leave_on_screen(text_window& win)
@@ -219,62 +236,33 @@ void leave_on_screen(text_window& win)
     win_free(win);
 }
 
-void day_state_reset()
-{
-    mem_free(the_day.host_dir);
-    the_day = day_state{};
-    write_batch = false;
-}
-
 int daycount_main(int argc, char** argv)
 {
     std::strcpy(day_variable, "NMAIL$");
     write_batch = false;
 
     sys_at_exit(restore_at_exit);
-    con_cursor(0);
+    con_cursor(con_cursor_hidden);
     con_clear();
-    resolve_host_dir();
+    if (!resolve_host_dir())
+        return exit_failed;
     sys_get_date(the_day.saved_date);
 
-    int status = 0;
-    if (argc > 1 && argv[1]) {
-        char* arg = argv[1];
-        if (starts_with(arg, "/SE") || starts_with(arg, "-SE")) {
-            write_batch = true;
-            if (arg[3] == ':' && arg[4] != '\0') {
-                if (!day_variable_name_ok(arg + 4)) {
-                    con_printf("\n\rThe /SE: Name May Hold Only Letters, Digits And $_#@-.!~ "
-                               "(At Most 29)\n\r");
-                    report_failure("invalid /SE: name %s (letters, digits and $_#@-.!~ only, "
-                                   "at most 29)",
-                                   quoted(arg + 4).text);
-                    sys_exit(exit_bad_command_line);
-                }
-                to_upper(arg);
-                std::snprintf(day_variable, sizeof day_variable, "%s", arg + 4);
-            }
-        } else if (starts_with(arg, "/I") || starts_with(arg, "-I")) {
-            enter_date();
-        } else if ((arg[0] == 'E' || arg[0] == 'e') && arg[1] && arg[2] && arg[3] == '/') {
-            to_upper(arg);
-            compute_netmail_day();
-            check_echo_age(arg);
-        } else {
-            put_date_argument_on_clock(arg, date_forms::window);
-        }
-    }
-
+    int status = exit_done;
+    if (argc > 1 && argv[1] && !dispatch(argv[1], status))
+        return status;
     if (the_day.date_refused)
         status = exit_bad_command_line;
-    compute_netmail_day();
+    if (!compute_netmail_day())
+        return exit_done;
     show_result();
     if (write_batch) {
         int batch_status = write_day_batch(argc > 0 ? argv[0] : nullptr, day_variable);
-        if (batch_status != 0)
+        if (batch_status != exit_done)
             status = batch_status;
     }
     con_window(1, 1, con_screen_width, con_screen_height);
     con_goto(1, 22);
-    return the_day.out_of_memory ? exit_out_of_memory : status;
+    return the_day.out_of_memory ? exit_failed : status;
 }
+

@@ -2,16 +2,20 @@
 // \MAILIN\ of the current drive, then of C, D and E (app/echo_search.h), and
 // shows its age in days (or that none was found) in a window below the
 // result window.
-#include "app/day_state.h"
-#include "app/echo_search.h"
+#include "app/echo_age.h"
+
 #include <daycount/winkit/text_window.h>
+
+#include "app/day_state.h"
+#include "app/daycount.h"
+#include "app/echo_search.h"
 
 namespace {
 
 void show_not_found(const char* argument)
 {
     text_window win{};
-    win_create(win, 25, 14, 56, 20, 4, 15, 2, 3);
+    win_create(win, 25, 14, 56, 20, 4, 15, win_frame_double, win_shadow_grey);
     put_marks(win, 4, 11, "ZUR//Czedi");
     win_puts(win, place_centre, 2, 4, 14, "No F CTL Files Could");
     win_puts(win, place_centre, 3, 4, 14, "Be Found On Drives C - E");
@@ -23,7 +27,7 @@ void show_not_found(const char* argument)
 void show_age(const char* argument, int32_t age)
 {
     text_window win{};
-    win_create(win, 25, 14, 56, 20, 3, 15, 2, 3);
+    win_create(win, 25, 14, 56, 20, 3, 15, win_frame_double, win_shadow_grey);
     put_marks(win, 3, 1, "ZID//Brozu");
     win_printf(win, place_centre, 2, 3, 15, "%c%c%c//Y///W%c%c%c", argument[0], argument[1], argument[2],
                argument[4], argument[5], argument[6]);
@@ -36,9 +40,9 @@ void show_age(const char* argument, int32_t age)
 }  // namespace
 
 // Memory that ran out shows no window: no control file may be there, and
-// none may be missing.  The run ends with exit_out_of_memory after the
-// result window.
-int check_echo_age(const char* argument)
+// none may be missing.  The run ends with exit_failed after the result
+// window.
+void check_echo_age(const char* argument)
 {
     echo_file found;
     switch (echo_find(argument, the_day.netmail_day, found, nullptr)) {
@@ -46,5 +50,4 @@ int check_echo_age(const char* argument)
     case echo_lookup::none: show_not_found(argument); break;
     case echo_lookup::out_of_memory: break;
     }
-    return 0;
 }

@@ -3,11 +3,15 @@
 // cursor keys until q or Esc.  It draws on the terminal's alternate screen,
 // so the screen from before comes back when it is left.  A key rewrites only
 // the rows it changes; a resized terminal gets the window anew.
+#include "app/echo_browser.h"
+
 #include <cstdio>
 
-#include "app/echo_report.h"
 #include <daycount/platform/console_render.h>
 #include <daycount/winkit/text_window.h>
+
+#include "app/echo_report.h"
+#include "app/exit_status.h"
 
 namespace {
 
@@ -92,7 +96,7 @@ void draw_window(browser& b)
     // next, and the last stays free.
     int16_t bottom = static_cast<int16_t>(height - 2);
     if (win_create(b.win, static_cast<int16_t>(left), 1, static_cast<int16_t>(left + body_width - 1), bottom,
-                   background, frame_colour, 2, 3) != 0)
+                   background, frame_colour, win_frame_double, win_shadow_grey) != 0)
         return;
     b.shown_rows = static_cast<int16_t>(bottom - 1 - 3);  // all rows but frames, header and status
     if (b.top > last_top(b))
@@ -127,7 +131,7 @@ int echo_browse(const echo_row* rows, size_t count, long stale)
 {
     con_open(dc_render_mode::tty);
     con_alternate_screen(true);
-    con_cursor(0);
+    con_cursor(con_cursor_hidden);
     browser b{rows, count, stale};
     draw_window(b);
     for (;;) {
@@ -146,6 +150,6 @@ int echo_browse(const echo_row* rows, size_t count, long stale)
     }
     win_free(b.win);  // the alternate screen goes with it
     con_window(1, 1, con_screen_width, con_screen_height);
-    con_cursor(2);
-    return 0;
+    con_cursor(con_cursor_normal);
+    return exit_done;
 }

@@ -8,30 +8,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/day_state.h"
 #include <daycount/platform/console_render.h>
 #include <daycount/platform/system.h>
+
+#include "app/echo_argument.h"
+#include "app/echo_browser.h"
+#include "app/exit_status.h"
+#include "app/netmail_day.h"
+#include "app/print_day.h"
+#include "app/report.h"
+#include "app/usage.h"
 #include "platform/core/quote.h"
 
 namespace {
 
 constexpr const char searched[] = "in \\MAILIN\\ on the current drive, C:, D: or E:";
-
-constexpr int name_characters[] = {1, 2, 4, 5, 6};
-
-// An echo as --age takes it: Exx/nnn exactly, the E in either case, no
-// separator among the name characters.
-bool echo_argument_ok(const char* text)
-{
-    if (std::strlen(text) != 7 || (text[0] != 'E' && text[0] != 'e') || text[3] != '/')
-        return false;
-    // One echo: no path separator, and no wildcard that would let the
-    // search answer for whichever echo it met first.
-    for (int i : name_characters)
-        if (std::strchr("/\\?*", text[i]))
-            return false;
-    return true;
-}
 
 // DAYS for --stale: a decimal number of at most eight digits.
 bool days_ok(const char* text, long& days)
@@ -50,17 +41,15 @@ int daycount_age(const dc_command_options& options)
 {
     const char* argument = dc_option_value(options, "--age");
     const bool verbose = dc_option_given(options, "--verbose");
-    if (!echo_argument_ok(argument)) {
+    echo_name name;
+    if (read_echo_argument(argument, echo_rule::age, name) != echo_reading::named) {
         report_failure("invalid echo %s (expected the form Exx/nnn)", quoted(argument).text);
         return exit_bad_command_line;
     }
-    char echo[8];
-    for (int i = 0; i < 8; ++i)
-        echo[i] = argument[i] >= 'a' && argument[i] <= 'z' ? static_cast<char>(argument[i] - 'a' + 'A')
-                                                            : argument[i];
+    const char* echo = name.text;
     int32_t today = 0;
     if (!netmail_day_today(today))
-        return 1;
+        return exit_failed;
     echo_file found;
     dc_path_buffer host_path;
     switch (echo_find(echo, today, found, verbose ? &host_path : nullptr)) {
@@ -68,7 +57,7 @@ int daycount_age(const dc_command_options& options)
     case echo_lookup::none:
         report_failure("no control file for echo %s %s", quoted(echo).text, searched);
         return exit_nothing_found;
-    case echo_lookup::out_of_memory: return exit_out_of_memory;
+    case echo_lookup::out_of_memory: return exit_failed;
     }
     // A name that a terminal or a line-by-line reader would take for
     // something else (control bytes, a newline, bytes that are not UTF-8)
@@ -79,7 +68,7 @@ int daycount_age(const dc_command_options& options)
         quoted_path = static_cast<char*>(std::malloc(size));
         if (!quoted_path) {
             report_out_of_memory();
-            return exit_out_of_memory;
+            return exit_failed;
         }
         quote_text(quoted_path, size, host_path.c_str());
     }
@@ -123,7 +112,7 @@ int daycount_echoes(const dc_command_options& options)
     }
     int32_t today = 0;
     if (!netmail_day_today(today))
-        return 1;
+        return exit_failed;
     echo_list list;
     auto* rows = echo_find_all(today, list)
                      ? static_cast<echo_row*>(std::malloc((list.count ? list.count : 1) * sizeof(echo_row)))
@@ -131,7 +120,7 @@ int daycount_echoes(const dc_command_options& options)
     if (!rows) {
         echo_list_free(list);
         report_out_of_memory();
-        return exit_out_of_memory;
+        return exit_failed;
     }
     size_t count = 0;
     for (size_t i = 0; i < list.count; ++i) {
@@ -139,7 +128,7 @@ int daycount_echoes(const dc_command_options& options)
         if (stale < 0 || age > stale)
             rows[count++] = {&list.rows[i], age};
     }
-    int status = 0;
+    int status = exit_done;
     if (count == 0) {
         if (stale >= 0)
             report_failure("no echo older than %ld days %s", stale, searched);

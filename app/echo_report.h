@@ -9,9 +9,6 @@
 
 #include "app/echo_search.h"
 
-// No echo control file found (or none stale).
-inline constexpr int exit_nothing_found = 4;
-
 // The options' work, once the command line is read (app/usage.cpp): each
 // returns the exit status.
 struct dc_command_options;
@@ -30,6 +27,3 @@ struct echo_row {
 const char* echo_row_text(const echo_row& row, char* out, size_t size);
 const char* echo_header_text(char* out, size_t size);
 
-// The window on a terminal, until q or Esc; the end of the run closes the
-// console it opens.  Returns the exit status.
-int echo_browse(const echo_row* rows, size_t count, long stale);

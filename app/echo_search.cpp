@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/day_state.h"
-#include "app/scan.h"
-#include "platform/posix/dos_path.h"
 #include <daycount/platform/system.h>
+
+#include "app/echo_argument.h"
+#include "app/netmail_day.h"
+#include "app/report.h"
+#include "app/scan.h"
+#include "platform/core/dos_path.h"
+#include "platform/core/letter_case.h"
 
 namespace {
 
@@ -95,11 +99,8 @@ int search_drive(int search, const char* name_pattern, dc_find_visit visit, void
 }
 
 // Whether a name's echo character can be given in an Exx/nnn argument and
-// there names exactly itself: printable ASCII, no separator, no wildcard.
-bool nameable(char c)
-{
-    return c > ' ' && c < 0x7F && c != '/' && c != '\\' && c != '?' && c != '*';
-}
+// there names exactly itself: printable ASCII, and exact by --age's rule.
+bool nameable(char c) { return c > ' ' && c < 0x7F && echo_character_exact(c); }
 
 // ---- one echo ----------------------------------------------------------
 
@@ -171,8 +172,8 @@ bool keep_first_of_each(void* context, const char* name, size_t length)
     auto& table = *static_cast<echo_table*>(context);
     // F dddd nnn . E xx: the pattern has made sure of the length, the F,
     // the dot and the E.
-    const char echo[8] = {dos_upper(name[9]), dos_upper(name[10]), dos_upper(name[11]), '/',
-                          dos_upper(name[5]), dos_upper(name[6]), dos_upper(name[7]), '\0'};
+    const char echo[8] = {dc_upper(name[9]), dc_upper(name[10]), dc_upper(name[11]), '/',
+                          dc_upper(name[5]), dc_upper(name[6]), dc_upper(name[7]), '\0'};
     if (!nameable(echo[1]) || !nameable(echo[2]) || !nameable(echo[4]) || !nameable(echo[5]) ||
         !nameable(echo[6]))
         return true;
@@ -208,25 +209,20 @@ bool echo_file_day(const char* characters, int32_t today, int32_t& day)
     if (scan_number(four, 4, value) != 1)
         return false;
     day = static_cast<int32_t>(value);
-    constexpr int32_t days_in_four_digits = 10000;
-    const bool four_digits = std::strspn(four, "0123456789") == 4;
-    if (four_digits && today >= days_in_four_digits)
-        day = today - (today - day) % days_in_four_digits;
+    if (std::strspn(four, "0123456789") == 4)
+        day = netmail_day_of_four_digits(day, today);
     return true;
 }
 
 echo_lookup echo_find(const char* argument, int32_t today, echo_file& found, dc_path_buffer* host_path)
 {
     found = echo_file{};
-    if (std::strlen(argument) < 7)
+    echo_name echo;
+    if (read_echo_argument(argument, echo_rule::window, echo) != echo_reading::named)
         return echo_lookup::none;
-    const char picked[6] = {argument[4], argument[5], argument[6], argument[0], argument[1], argument[2]};
-    for (char c : picked)
-        if (c == '\\' || c == '/')
-            return echo_lookup::none;
+    const char* e = echo.text;
     char name_pattern[13];
-    std::snprintf(name_pattern, sizeof name_pattern, "F????%c%c%c.%c%c%c", picked[0], picked[1], picked[2],
-                  picked[3], picked[4], picked[5]);
+    std::snprintf(name_pattern, sizeof name_pattern, "F????%c%c%c.%c%c%c", e[4], e[5], e[6], e[0], e[1], e[2]);
     const drive_order order = drives_to_search();
     for (int search = 0; search < search_count; ++search) {
         if (!order.searched[search])
@@ -240,9 +236,7 @@ echo_lookup echo_find(const char* argument, int32_t today, echo_file& found, dc_
             return echo_lookup::out_of_memory;
         if (read != 0 || !best.found)
             continue;
-        const char echo[8] = {dos_upper(picked[3]), dos_upper(picked[4]), dos_upper(picked[5]), '/',
-                              dos_upper(picked[0]), dos_upper(picked[1]), dos_upper(picked[2]), '\0'};
-        std::memcpy(found.echo, echo, sizeof echo);
+        std::memcpy(found.echo, echo.text, sizeof echo.text);
         found.drive = order.letter[search];
         found.search = static_cast<uint8_t>(search);
         found.day = best.day;

@@ -3,22 +3,19 @@
 // the clock and its zone as the windows do and print one line on standard
 // output; a refused date or day, or a clock that was never set, prints
 // nothing there, so a script never reads a wrong day as a right one.
+#include "app/print_day.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/day_state.h"
+#include "app/daycount.h"
+#include "app/exit_status.h"
+#include "app/netmail_day.h"
+#include "app/report.h"
+#include "app/usage.h"
 
 namespace {
-
-// The netmail days of the dates the date service takes: 1980 to 2099.
-int32_t first_day()
-{
-    return static_cast<int32_t>(dc_days_from_civil(first_clock_year, 1, 1) - days_1970_to_1987);
-}
-int32_t last_day()
-{
-    return static_cast<int32_t>(dc_days_from_civil(last_clock_year, 12, 31) - days_1970_to_1987);
-}
 
 // A whole decimal number, with an optional sign and nothing around it.  One
 // too large for a long reads as the largest, which no range holds.
@@ -41,7 +38,7 @@ int print_day(const dc_command_options& options)
         return exit_bad_command_line;
     int32_t day = 0;
     if (!date && !netmail_day_today(day))
-        return 1;
+        return exit_failed;
     if (date)
         day = netmail_day_of(sys_local_time(sys_time()));
     std::printf("%ld\n", static_cast<long>(day));
@@ -56,9 +53,9 @@ int print_date_of(const dc_command_options& options)
         report_failure("invalid netmail day %s (expected a whole number)", quoted(text).text);
         return exit_bad_command_line;
     }
-    if (day < first_day() || day > last_day()) {
+    if (day < netmail_first_day() || day > netmail_last_day()) {
         report_failure("netmail day %s is out of range (%ld to %ld)", quoted(text).text,
-                       static_cast<long>(first_day()), static_cast<long>(last_day()));
+                       static_cast<long>(netmail_first_day()), static_cast<long>(netmail_last_day()));
         return exit_bad_command_line;
     }
     char date[netmail_date_size];
@@ -78,15 +75,3 @@ bool netmail_day_today(int32_t& day)
     return true;
 }
 
-void netmail_date_text(int32_t day, char (&out)[netmail_date_size])
-{
-    int year = 0, month = 0, month_day = 0;
-    dc_civil_from_days(day + days_1970_to_1987, year, month, month_day);
-    std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, month_day);
-}
-
-const char* netmail_weekday(int32_t day)
-{
-    // 1 January 1970 was a Thursday.
-    return weekday_names[((day + days_1970_to_1987 + 4) % 7 + 7) % 7];
-}

@@ -2,16 +2,21 @@
 // GTPATH.  Their output goes to standard output, their messages to standard
 // error; a command line that breaks their rules is a usage error in the GNU
 // way (message, "Try 'daycount --help'", status 2).
+#include "app/usage.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
-#include "app/day_state.h"
-#include "app/echo_report.h"
 #include <daycount/platform/system.h>
 #include <daycount/version.h>
+
+#include "app/echo_report.h"
+#include "app/exit_status.h"
+#include "app/print_day.h"
+#include "app/report.h"
+#include "platform/core/letter_case.h"
 
 namespace {
 
@@ -142,7 +147,7 @@ int option_named(const char* arg)
     size_t length = equals ? static_cast<size_t>(equals - arg) : std::strlen(arg);
     for (int i = 0; i < option_count; ++i)
         if (std::strlen(long_options[i].name) == length &&
-            strncasecmp(long_options[i].name, arg, length) == 0)
+            dc_same_ignoring_case(long_options[i].name, arg, length))
             return i;
     return -1;
 }
@@ -242,7 +247,8 @@ int read_long_options(int argc, char** argv)
 // The help forms that are not long options, as the DOS tools have them.
 bool is_short_help(const char* arg)
 {
-    return strcasecmp(arg, "-h") == 0 || std::strcmp(arg, "-?") == 0 || std::strcmp(arg, "/?") == 0;
+    return (std::strlen(arg) == 2 && dc_same_ignoring_case(arg, "-h", 2)) || std::strcmp(arg, "-?") == 0 ||
+           std::strcmp(arg, "/?") == 0;
 }
 
 }  // namespace
@@ -251,9 +257,9 @@ int finish_standard_output()
 {
     // A full disk or a closed pipe is worth a failing status.
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return 0;
+        return exit_done;
     report_failure("write error: %s", std::strerror(errno));
-    return 1;
+    return exit_failed;
 }
 
 const char* dc_option_value(const dc_command_options& options, const char* name)

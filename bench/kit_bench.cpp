@@ -25,9 +25,10 @@
 
 #include <daycount/platform/console.h>
 #include <daycount/platform/console_render.h>
-#include "platform/posix/render_bytes.h"
-#include "platform/core/test_hooks.h"
 #include <daycount/winkit/text_window.h>
+
+#include "platform/core/console_state.h"
+#include "platform/posix/render_bytes.h"
 
 namespace {
 

@@ -32,6 +32,11 @@ foreach(header IN LISTS daycount_generated_headers)
   install(FILES ${PROJECT_BINARY_DIR}/include/daycount/${header}
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/daycount COMPONENT ${daycount_development_component})
 endforeach()
+foreach(header IN LISTS daycount_backend_headers)
+  get_filename_component(header_dir ${header} DIRECTORY)
+  install(FILES ${daycount_backend_include}/daycount/${header}
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/daycount/${header_dir} COMPONENT ${daycount_kit_component})
+endforeach()
 
 # A shared library is not executable (Debian's rule, which lintian checks).
 install(TARGETS daycount_winkit_shared EXPORT daycount_targets

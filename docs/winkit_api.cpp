@@ -46,12 +46,14 @@ extern const any_function kit_functions[] = {
     named(spk_off),
     // <daycount/platform/system.h>
     named(sys_time), named(sys_local_time), named(sys_get_date), named(sys_set_date),
-    named(dc_days_from_civil), named(dc_civil_from_days), named(sys_split_path),
+    named(dc_date_exists), named(dc_weekday), named(dc_days_from_civil),
+    named(dc_civil_from_days), named(sys_split_path),
     named(sys_host_path), named(sys_find_first), named(sys_find_next), named(sys_find_close),
     named(sys_find_each), named(file_error_text), named(file_refused_link), named(file_create),
     named(file_printf), named(file_close), named(files_close_all), named(sys_getenv),
     named(mem_alloc), named(mem_alloc_far), named(mem_free), named(sys_at_exit), named(sys_exit),
-    named(sys_end_run), named(sys_report), named(sys_open_standard_descriptors),
+    named(sys_end_run), named(sys_report), named(sys_on_output_failure),
+    named(sys_open_standard_descriptors),
     // <daycount/platform/cp437_text.h>
     named(cp437_from_utf8),
 };

@@ -114,7 +114,7 @@ void screen_steps()
 void session_steps()
 {
     scr_snapshot(1);
-    scr_box(22, 3, 57, 22, 1, 15, 2, 8);
+    scr_box(22, 3, 57, 22, 1, 15, scr_box_double, 8);
     dc_cell row[32];
     for (int high = 0; high < 16; ++high) {
         for (int low = 0; low < 16; ++low) {

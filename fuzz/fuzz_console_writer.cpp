@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
 
 namespace {
 

@@ -26,27 +26,34 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/day_state.h"
-#include "fuzz_support.h"
 #include <daycount/platform/console.h>
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
-#include "winkit/test_hooks.h"
 #include <daycount/winkit/text_window.h>
+
+#include "app/day_state.h"
+#include "app/daycount.h"
+#include "fuzz_support.h"
+#include "platform/core/clock.h"
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
+#include "platform/core/process.h"
+#include "winkit/screen_box.h"
 
 namespace {
 
-struct exit_called {
-    int status;
-};
-[[noreturn]] void throw_exit(int status) { throw exit_called{status}; }
+// The utility's record back to its start, its host directory returned.
+void day_state_reset()
+{
+    mem_free(the_day.host_dir);
+    the_day = day_state{};
+}
 
 dc_wall_clock christmas_1996() { return {1996, 12, 25, 12, 0, 0}; }
 constexpr int clock_year = 1996, clock_month = 12, clock_day = 25;
@@ -231,7 +238,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     day_state_reset();
     scr_snapshot_reset();
     mem_set_limit(SIZE_MAX);
-    sys_set_exit_hook(throw_exit);
     sys_set_wall_clock(christmas_1996);
     con_set_key_source(scripted_key, &keys);
     const size_t heap_before = mem_in_use();
@@ -246,12 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     char* argv[] = {program, has_argument ? argument.data() : nullptr, nullptr};
     const int argc = has_argument ? 2 : 1;
 
-    int status = -1;
-    try {
-        sys_exit(daycount_main(argc, argv));
-    } catch (const exit_called& e) {
-        status = e.status;
-    }
+    // The run as main ends it, but the console's final flush.
+    const int status = daycount_main(argc, argv);
+    sys_run_exit_routines();
 
     leave_directory();
     const reading want = read_argument(has_argument ? &argument_text : nullptr);
@@ -329,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t entry_window = 2 * sizeof(dc_cell) * (58 - 25 + 1) * (12 - 5 + 1);
     FUZZ_CHECK(kept == 0 || (entry_ended && kept == entry_window),
                context + ": " + std::to_string(kept) + " heap bytes not given back");
-    sys_set_exit_hook(nullptr);
+    sys_forget_reports();
     sys_set_wall_clock(nullptr);
     return 0;
 }

@@ -22,9 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "platform/posix/dos_path.h"
 #include <daycount/platform/system.h>
+
+#include "fuzz_support.h"
+#include "platform/core/dos_path.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "fuzz_support.h"
-#include "platform/core/test_hooks.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/core/console_state.h"
 
 namespace {
 std::string started_in;

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include <daycount/platform/console.h>
-#include "platform/core/test_hooks.h"
+
+#include "platform/core/console_state.h"
 
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* condition,
                             const std::string& detail);

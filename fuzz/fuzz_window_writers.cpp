@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
 #include <daycount/winkit/text_window.h>
+
+#include "fuzz_support.h"
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The bash completion file, sourced into a non-interactive bash: the words
 // it offers for a command line, as bash would split it.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>

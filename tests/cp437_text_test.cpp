@@ -3,8 +3,9 @@
 
 #include <string>
 
-#include "platform/core/cp437.h"
 #include <daycount/platform/cp437_text.h>
+
+#include "platform/core/cp437.h"
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
 

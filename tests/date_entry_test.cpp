@@ -1,7 +1,8 @@
 // Typing a date into the entry window, with scripted keys.
 #include <gtest/gtest.h>
 
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
+#include "platform/core/process.h"
 #include "support/app_fixture.h"
 #include "support/screen_text.h"
 

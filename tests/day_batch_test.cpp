@@ -11,9 +11,14 @@
 #include <set>
 #include <string>
 
-#include "app/day_state.h"
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
+
+#include "app/day_batch.h"
+#include "app/day_state.h"
+#include "app/exit_status.h"
+#include "app/report.h"
+#include "platform/core/process.h"
+#include "support/app_fixture.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -33,32 +38,30 @@ protected:
     void SetUp() override
     {
         day_state_reset();
-        sys_set_exit_hook(nullptr);  // drops reported lines
+        sys_forget_reports();
         scratch = fs::canonical(make_scratch_dir()).string();
         unsetenv("DAYCOUNT_DRIVE_C");
     }
     void TearDown() override
     {
         day_state_reset();
-        sys_set_exit_hook(nullptr);
+        sys_forget_reports();
         unsetenv("DAYCOUNT_DRIVE_C");
         remove_tree(scratch);
     }
 
-    // host_dir as the start-up leaves it, owned by the record; with
-    // `as_written`, also GTPATH's own form in the same block.
+    // host_dir as the start-up leaves it, owned by the record, and GTPATH's
+    // own form in the same block: `as_written`, else `directory` itself.
     static void set_host_dir(const std::string& directory, const std::string& as_written = "")
     {
         mem_free(the_day.host_dir);
-        const size_t size = directory.size() + 1 + as_written.size() + 1;
+        const std::string& written = as_written.empty() ? directory : as_written;
+        const size_t size = directory.size() + 1 + written.size() + 1;
         auto* copy = static_cast<char*>(mem_alloc_far(static_cast<uint32_t>(size)));
         std::memcpy(copy, directory.c_str(), directory.size() + 1);
         the_day.host_dir = copy;
-        the_day.host_dir_as_written = nullptr;
-        if (!as_written.empty()) {
-            the_day.host_dir_as_written = copy + directory.size() + 1;
-            std::memcpy(the_day.host_dir_as_written, as_written.c_str(), as_written.size() + 1);
-        }
+        the_day.host_dir_as_written = copy + directory.size() + 1;
+        std::memcpy(the_day.host_dir_as_written, written.c_str(), written.size() + 1);
     }
     static std::string quoted(const std::string& text) { return "'" + text + "'"; }
     // The scratch directory as GTPATH gives it after the start-up: upper
@@ -149,9 +152,9 @@ TEST_F(DayBatch, UnwritableHostDirectoryReportsOneLineAndStatus3)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.relative);
-        sys_set_exit_hook(nullptr);
+        sys_forget_reports();
         set_host_dir(scratch + "/" + each.relative + "\\");
-        EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
+        EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_not_written);
         EXPECT_EQ(std::string(sys_reported()), "daycount: cannot write " + quoted(scratch + each.shown) + ": " +
                                                    std::strerror(each.error) + "\n");
     }
@@ -165,16 +168,16 @@ TEST_F(DayBatch, HostDirectoryLongerThanTheHostTakesReportsNameTooLong)
     // A component longer than a host name: the line names the host path.
     const std::string component(300, 'd');
     set_host_dir(scratch + "/" + component + "\\");
-    EXPECT_EQ(write_day_batch("daycount", "N"), exit_batch_not_written);
+    EXPECT_EQ(write_day_batch("daycount", "N"), exit_not_written);
     EXPECT_EQ(std::string(sys_reported()),
               "daycount: cannot write " + quoted(scratch + "/" + component + "/SETQUORB.BAT") + too_long);
 
     // Longer than a host path: nothing is cut to fit and written; the line
     // (cut to the report's length) names the directory as given.
-    sys_set_exit_hook(nullptr);
+    sys_forget_reports();
     const std::string directory = scratch + "/" + std::string(5000, 'p') + "\\";
     set_host_dir(directory);
-    EXPECT_EQ(write_day_batch("daycount", "N"), exit_batch_not_written);
+    EXPECT_EQ(write_day_batch("daycount", "N"), exit_not_written);
     const std::string reported = sys_reported();
     ASSERT_GT(reported.size(), 100u);
     EXPECT_EQ(reported, ("daycount: cannot write '" + directory).substr(0, reported.size()));
@@ -198,7 +201,7 @@ TEST_F(DayBatch, DirectoryNamedOnlyByCaseTwinsIsRefusedNamingThem)
     fs::create_directories(scratch + "/bbs");
     fs::create_directories(scratch + "/BBS");
     set_host_dir(gtpath_form("Bbs"), scratch + "/Bbs\\");
-    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
+    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_not_written);
     EXPECT_EQ(std::string(sys_reported()), "daycount: cannot write " + quoted(scratch + "/Bbs/SETQUORB.BAT") +
                                                ": more than one name in " + quoted(scratch) +
                                                " matches 'Bbs' ignoring case\n");
@@ -211,7 +214,7 @@ TEST_F(DayBatch, OutsideBytesInTheFailureLineAreQuoted)
     // A title-setting sequence in GTPATH, and bytes that are no UTF-8.
     const std::string hostile = scratch + "/\x1b]0;owned\x07\xff";
     set_host_dir(upper(hostile) + "\\", hostile + "\\");
-    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_batch_not_written);
+    EXPECT_EQ(write_day_batch("daycount", "NMAIL$"), exit_not_written);
     const std::string line = sys_reported();
     EXPECT_EQ(line, "daycount: cannot write '" + scratch + "/'$'\\033'']0;owned'$'\\a\\377''/SETQUORB.BAT': " +
                         std::strerror(ENOENT) + "\n");

@@ -5,26 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "support/result_window.h"
 #include "support/run_binary.h"
 
 namespace {
-
-const char result_screen[] =
-    "\n\n\n\n"
-    "                        ╔══════════════════════════════╗\n"
-    "                        ║        Calender Date         ║██\n"
-    "                        ║      Monday  12-25-1995      ║██\n"
-    "                        ║                              ║██\n"
-    "                        ║         Netmail Day          ║██\n"
-    "                        ║             3280             ║██\n"
-    "                        ╚═V2.0═════════════════ZURzedi═╝██\n"
-    "                           ███████████████████████████████\n";
 
 TEST(DayCountProgram, DateArgumentDrawsTheResultWindow)
 {
     run_result r = run_daycount({.args = {"12-25-95"}, .env = {"GTPATH=/tmp"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, result_screen);
+    EXPECT_EQ(r.out, christmas_1995_text_screen());
     EXPECT_EQ(r.err, "");
 }
 
@@ -32,7 +22,7 @@ TEST(DayCountProgram, FourDigitYearIsThatYear)
 {
     run_result r = run_daycount({.args = {"12-25-1995"}, .env = {"GTPATH=/tmp"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, result_screen);
+    EXPECT_EQ(r.out, christmas_1995_text_screen());
     EXPECT_EQ(r.err, "");
 }
 

@@ -1,16 +1,18 @@
 // The utility's spine in-process: start-up, the dispatch, the netmail day of
 // the clock's date, the clock check and the result window.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
+#include "platform/core/process.h"
 #include "support/app_fixture.h"
+#include "support/result_window.h"
 #include "support/run_binary.h"
 #include "support/screen_text.h"
 
@@ -35,15 +37,7 @@ class DayCount : public app_fixture {};
 TEST_F(DayCount, ResultWindowFor25December1995)
 {
     EXPECT_EQ(run({"12-25-95"}), 0);
-    EXPECT_EQ(rows(25, 5, 58, 12),
-              "╔══════════════════════════════╗  \n"
-              "║        Calender Date         ║██\n"
-              "║      Monday  12-25-1995      ║██\n"
-              "║                              ║██\n"
-              "║         Netmail Day          ║██\n"
-              "║             3280             ║██\n"
-              "╚═V2.0═════════════════ZURzedi═╝██\n"
-              "   ███████████████████████████████");
+    EXPECT_EQ(rows(25, 5, 58, 12), christmas_1995_window);
     EXPECT_EQ(attrs(25, 5, 58, 12),
               "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F0707\n"
               "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F0808\n"

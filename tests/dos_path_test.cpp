@@ -13,8 +13,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/posix/dos_path.h"
 #include <daycount/platform/system.h>
+
+#include "platform/core/dos_path.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 
@@ -296,6 +297,7 @@ TEST_F(DosPath, ClimbsFromAnUnmappedWorkingDirectoryStopAtTheHostRoot)
 TEST_F(DosPath, CurrentDriveIsTheLongestMappedDirectoryHoldingTheWorkingDirectory)
 {
     map('E', "c/Util");  // inside C
+    make_dir("cd");       // its path begins with C's directory, yet C does not hold it
     struct {
         const char* working_directory;
         char drive;
@@ -305,6 +307,7 @@ TEST_F(DosPath, CurrentDriveIsTheLongestMappedDirectoryHoldingTheWorkingDirector
         {"c/Util", 'E', "c/Util"},
         {"d/MailIn", 'D', "d"},
         {".", 0, nullptr},  // no drive holds it: the host root
+        {"cd", 0, nullptr},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.working_directory);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
 #include "support/app_fixture.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"

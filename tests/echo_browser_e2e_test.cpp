@@ -149,6 +149,24 @@ TEST_F(EchoBrowser, EachKeyScrollsTheRows)
     }
 }
 
+// Fewer echoes than the window has rows: the status line counts those
+// there are, not the rows.
+TEST_F(EchoBrowser, StatusLineCountsFewerEchoesThanRows)
+{
+    for (const auto& each : fs::directory_iterator(scratch + "/c/MAILIN"))
+        if (each.path().filename().string().substr(5, 3) > "102")
+            fs::remove(each.path());
+    start();
+    ASSERT_TRUE(shows_first("E01/102"));
+    auto status_shown = [&] {
+        for (const std::string& row : screen())
+            if (row.find(" of 3 ") != std::string::npos)
+                return row.find(" 1-3 of 3 ") != std::string::npos;
+        return false;
+    };
+    EXPECT_TRUE(eventually(status_shown)) << screen()[21];
+}
+
 TEST_F(EchoBrowser, QOrEscPutsBackTheScreenCursorAndTerminal)
 {
     for (const char* key : {"q", "Escape"}) {

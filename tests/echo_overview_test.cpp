@@ -9,9 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "app/day_state.h"
 #include "app/echo_report.h"
 #include "app/echo_search.h"
+#include "app/netmail_day.h"
+#include "app/print_day.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
+
+#include "platform/core/heap.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 

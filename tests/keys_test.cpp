@@ -5,8 +5,8 @@
 // a signal while waiting, a resize and a return to the foreground while
 // waiting).
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,8 +22,9 @@
 
 #include <daycount/platform/console.h>
 #include <daycount/platform/console_render.h>
+
+#include "platform/core/console_state.h"
 #include "platform/posix/keys.h"
-#include "platform/core/test_hooks.h"
 
 namespace {
 

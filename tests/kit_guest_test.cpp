@@ -15,7 +15,7 @@
 
 #include <daycount/platform/console.h>
 #include <daycount/platform/console_render.h>
-#include "platform/core/test_hooks.h"
+#include "platform/core/console_state.h"
 #include "support/run_binary.h"
 #include "support/tmux_pane.h"
 

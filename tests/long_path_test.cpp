@@ -9,15 +9,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/posix/dos_path.h"
 #include <daycount/platform/system.h>
+
+#include "platform/core/dos_path.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 

@@ -2,7 +2,6 @@
 // --date-of DAY print one line, need no GTPATH and draw no screen; their
 // numbers are the windows' own.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>

@@ -20,10 +20,11 @@
 
 #include <daycount/platform/console.h>
 #include <daycount/platform/console_render.h>
+
+#include "platform/core/console_state.h"
 #include "platform/core/cp437.h"
 #include "platform/posix/render_bytes.h"
 #include "platform/posix/seven_bit_glyphs.h"
-#include "platform/core/test_hooks.h"
 
 namespace {
 

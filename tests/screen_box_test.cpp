@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
-#include "support/kit_fixture.h"
-#include "support/screen_text.h"
 #include <daycount/winkit/text_window.h>
 
-namespace {
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
+#include "platform/core/process.h"
+#include "support/kit_fixture.h"
+#include "support/screen_text.h"
 
-struct exit_status {
-    int status;
-};
+namespace {
 
 class ScreenBox : public kit_test {
 protected:
@@ -182,20 +182,29 @@ TEST_F(ScreenBox, ShadowThatWouldLeaveTheScreenIsNotDrawn)
     EXPECT_EQ(i.win_bottom, 23);
 }
 
+// What the screen holds when the end of the run comes, for standard error:
+// the run's own exit routine sees it as the run ends.
+void describe_screen_at_exit()
+{
+    std::string seen = "[";
+    seen += rows(10, 5, 26, 6);
+    seen += "] [";
+    seen += attrs(10, 5, 24, 5);
+    seen += rows(1, 1, 80, 25).find("═") == std::string::npos ? "] no box" : "] a box";
+    std::fputs(seen.c_str(), stderr);
+}
+
 TEST_F(ScreenBox, NoWorkBufferEndsTheRunWithStatusOne)
 {
-    sys_set_exit_hook([](int status) { throw exit_status{status}; });
-    mem_set_limit(heap_at_start);
-    int status = -1;
-    try {
-        scr_box(10, 5, 49, 14, 1, 15, 2, 8);
-    } catch (const exit_status& e) {
-        status = e.status;
-    }
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(rows(10, 5, 26, 6), "Error Mallocing  \n                 ");
-    EXPECT_EQ(attrs(10, 5, 24, 5), "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F") << "in the box colours";
-    EXPECT_EQ(rows(1, 1, 80, 25).find("═"), std::string::npos) << "no box drawn";
+    EXPECT_EXIT(
+        {
+            sys_at_exit(describe_screen_at_exit);
+            mem_set_limit(heap_at_start);
+            scr_box(10, 5, 49, 14, 1, 15, 2, 8);
+        },
+        testing::ExitedWithCode(1),
+        // In the box colours, and no box drawn.
+        "\\[Error Mallocing  \n                 \\] \\[1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F\\] no box");
 }
 
 // ---- the snapshot ----------------------------------------------------------

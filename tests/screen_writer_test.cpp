@@ -6,10 +6,12 @@
 #include <string>
 
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
+#include <daycount/winkit/text_window.h>
+
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
 #include "support/kit_fixture.h"
 #include "support/screen_text.h"
-#include <daycount/winkit/text_window.h>
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core/test_hooks.h"
+#include "app/netmail_day.h"
+#include "app/print_day.h"
+#include "platform/core/process.h"
 #include "support/app_fixture.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/result_window.h"
 #include "support/run_binary.h"
 #include "support/tmux_pane.h"
 
@@ -60,11 +61,15 @@ protected:
         pid.erase(pid.find_last_not_of('\n') + 1);
         return pid;
     }
-    // Sleeping in clock_nanosleep (system call 230) means: in a speaker delay.
+    // In a speaker delay: the process is asleep (state S) in a timed sleep,
+    // as the kernel names where it waits, whatever the machine numbers its
+    // calls.
     bool in_delay(const std::string& pid)
     {
-        std::string call = read_file("/proc/" + pid + "/syscall");
-        return call.compare(0, 4, "230 ") == 0;
+        const std::string stat = read_file("/proc/" + pid + "/stat");
+        const size_t name_end = stat.rfind(')');
+        const bool asleep = name_end != std::string::npos && stat.compare(name_end + 1, 2, " S") == 0;
+        return asleep && read_file("/proc/" + pid + "/wchan").find("nanosleep") != std::string::npos;
     }
     // Columns left..right of rows top..bottom, one line per row.
     std::string picture(int left, int top, int right, int bottom)
@@ -158,22 +163,12 @@ protected:
     bool cursor_in_month_field() { return pane("#{cursor_x},#{cursor_y}") == "34,8\n"; }
 };
 
-const char* const result_window =
-    "╔══════════════════════════════╗  \n"
-    "║        Calender Date         ║██\n"
-    "║      Monday  12-25-1995      ║██\n"
-    "║                              ║██\n"
-    "║         Netmail Day          ║██\n"
-    "║             3280             ║██\n"
-    "╚═V2.0═════════════════ZURzedi═╝██\n"
-    "   ███████████████████████████████";
-
 TEST_F(TerminalE2e, ResultWindowStaysDrawnWithTheCursorOnRow22AndTheTerminalRestored)
 {
     start("12-25-95");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
     std::vector<std::string> rows = screen();
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(rows[r], "") << "the clear wiped row " << r + 1;
@@ -190,7 +185,7 @@ TEST_F(TerminalE2e, TypedDateEntryReadsKeysFromTheTerminal)
     type_at(45, 9, "95\x1b[3~\r");   // Delete is an extended key: ignored
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
     EXPECT_EQ(file("after"), file("before"));
 }
 
@@ -212,7 +207,7 @@ TEST_F(TerminalE2e, OutOfRangeMonthAndDayWarnAndAskAgain)
     type_at(45, 9, "95\r");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
 }
 
 TEST_F(TerminalE2e, NarrowTerminalClipsWithoutWrappingOrScrolling)
@@ -220,15 +215,7 @@ TEST_F(TerminalE2e, NarrowTerminalClipsWithoutWrappingOrScrolling)
     start("12-25-95", false, 50, 24);
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(1, 5, 50, 12),
-              "                        ╔═════════════════════════\n"
-              "                        ║        Calender Date    \n"
-              "                        ║      Monday  12-25-1995 \n"
-              "                        ║                         \n"
-              "                        ║         Netmail Day     \n"
-              "                        ║             3280        \n"
-              "                        ╚═V2.0═════════════════ZUR\n"
-              "                           ███████████████████████");
+    EXPECT_EQ(picture(1, 5, 50, 12), christmas_1995_rows(50));
     EXPECT_EQ(screen()[12], "") << "a row wrapped onto the next";
     EXPECT_EQ(pane("#{cursor_x},#{cursor_y},#{wrap_flag}"), "0,21,1\n");
 }
@@ -383,7 +370,7 @@ TEST_F(TerminalE2e, KeysTypedDuringTheWarningTonesLandInTheFieldAndNowhereElse)
     type_at(45, 9, "95\r");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
     EXPECT_EQ(file("after"), file("before"));
 }
 
@@ -502,7 +489,7 @@ TEST_F(TerminalE2e, CtrlZGivesTheShellItsTerminalBackAndFgRedrawsTheEntryWindow)
     keys("2\r");
     type_at(40, 9, "25\r");
     type_at(45, 9, "95\r");
-    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == result_window; }));
+    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == christmas_1995_window; }));
     keys("echo $? > status; stty -g > after\r");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
@@ -535,7 +522,7 @@ TEST_F(TerminalE2e, BackgroundRunDrawsNothingAndWaitsForTheForeground)
         return waiting_for_key() && shows_only(entry_window) && cursor_in_month_field();
     })) << "the entry window was not drawn in the foreground";
     type_christmas_1995();
-    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == result_window; }));
+    ASSERT_TRUE(eventually([&] { return picture(25, 5, 58, 12) == christmas_1995_window; }));
     keys("echo $? > status\r");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
@@ -560,7 +547,7 @@ TEST_F(TerminalE2e, ResizeWhileWaitingRedrawsInTheNewSizeWithoutWrapping)
     type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
     EXPECT_EQ(pane("#{wrap_flag}"), "1\n");
 }
 
@@ -575,11 +562,11 @@ TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheTerminalAndLeavesTex
     type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
     EXPECT_EQ(file("after"), file("before"));
     std::string want = "\n\n\n\n";
-    for (size_t at = 0; at < std::strlen(result_window);) {
-        const char* text = result_window;
+    for (size_t at = 0; at < std::strlen(christmas_1995_window);) {
+        const char* text = christmas_1995_window;
         size_t end = std::string(text).find('\n', at);
         std::string row = std::string(text).substr(at, end == std::string::npos ? std::string::npos : end - at);
         row.erase(row.find_last_not_of(' ') + 1);
@@ -600,7 +587,7 @@ TEST_F(TerminalE2e, EntryWithAnsiOutputInAFileDrawsOnTheTerminalToo)
     type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), result_window);
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
     std::string got = file("screen.ans");
     EXPECT_NE(got.find("\x1b[0;97;44m"), std::string::npos) << got;
     EXPECT_NE(got.find("Netmail Day"), std::string::npos) << got;

@@ -1,7 +1,6 @@
 // The informational arguments, run through the real binary: usage and version
 // come before the start-up (no screen, no GTPATH needed); look-alikes do not.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>

@@ -93,9 +93,11 @@ void win_put_corner(text_window& win, int16_t corner, int16_t character)
     if (!win.image)
         return;
     body_edges b = body_of(win);
-    int x = corner == 2 || corner == 4 ? b.last_column : win.left;
-    int y = corner == 3 || corner == 4 ? b.last_row : win.top;
-    if (corner < 1 || corner > 4)
+    const bool right = corner == win_corner_top_right || corner == win_corner_bottom_right;
+    const bool bottom = corner == win_corner_bottom_left || corner == win_corner_bottom_right;
+    int x = right ? b.last_column : win.left;
+    int y = bottom ? b.last_row : win.top;
+    if (corner < win_corner_top_left || corner > win_corner_bottom_right)
         return;
     at(win, x, y)->ch = static_cast<uint8_t>(character);
     win_show_if_shown(win);
@@ -108,7 +110,7 @@ void win_scroll_up(text_window& win, int16_t direction)
     body_edges b = body_of(win);
     const int first = win.top + 1, last = b.last_row - 1;
     const int left = win.left + 1, right = b.last_column - 1;
-    if (direction == 1 && last >= first && right >= left) {
+    if (direction == win_scroll_upward && last >= first && right >= left) {
         for (int y = first; y < last; ++y)
             each_cell(win, left, y, right, y, [&](dc_cell& c, int x, int) { c = *at(win, x, y + 1); });
         each_cell(win, left, last, right, last, [](dc_cell& c, int, int) { c.ch = ' '; });

@@ -1,18 +1,19 @@
 // The screen box and the screen snapshot: a framed, shadowed box drawn
 // straight onto the console and left as the console window, and one saved
 // copy of the whole screen.
+#include "winkit/screen_box.h"
+
 #include <cstring>
 
 #include <daycount/platform/system.h>
-#include "winkit/frames.h"
-#include "winkit/test_hooks.h"
 #include <daycount/winkit/text_window.h>
+
+#include "winkit/frames.h"
 
 dc_cell* dc_snapshot_cells = nullptr;
 
 namespace {
 
-constexpr uint8_t full_block = 219;
 
 bool on_screen(int left, int top, int right, int bottom, const console_info& info)
 {
@@ -97,14 +98,14 @@ int16_t scr_box(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_
     // shadow, and neither does a box whose shadow would leave the screen
     // (its writes would land inside the box).
     const bool placed = on_screen(left, top, right, bottom, info);
-    if (shadow_colour != -1 && placed && right + 2 <= info.screen_width &&
+    if (shadow_colour != scr_box_no_shadow && placed && right + 2 <= info.screen_width &&
         bottom + 2 <= info.screen_height)
         draw_shadow(text, left, top, right, bottom, shadow_colour);
     con_wrap_step = 1;
 
     if (!placed)
         con_goto(1, 1);
-    else if (style == -1 || right - left < 2 || bottom - top < 2)
+    else if (style == scr_box_blank_whole || right - left < 2 || bottom - top < 2)
         con_window(left, top, right, bottom);  // also a box with no inside
     else
         con_window(left + 1, top + 1, right - 1, bottom - 1);
@@ -118,13 +119,13 @@ dc_cell* scr_snapshot(int16_t operation)
     console_info info;
     con_info(info);
     const int w = info.screen_width, h = info.screen_height;
-    if (operation == 1) {
+    if (operation == scr_snapshot_save) {
         mem_free(dc_snapshot_cells);
         dc_snapshot_cells = static_cast<dc_cell*>(
             mem_alloc_far(static_cast<uint32_t>((w + 1) * (h + 1)) * sizeof(dc_cell)));
         if (dc_snapshot_cells)
             con_read_rect(1, 1, w, h, dc_snapshot_cells);
-    } else if (operation == 2 && dc_snapshot_cells) {
+    } else if (operation == scr_snapshot_restore && dc_snapshot_cells) {
         con_write_rect(1, 1, w, h, dc_snapshot_cells);
         mem_free(dc_snapshot_cells);
         dc_snapshot_cells = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <daycount/platform/system.h>
+
 #include "winkit/text_rules.h"
 
 namespace {

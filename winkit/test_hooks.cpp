@@ -1,5 +1,6 @@
-// The tests' hook into the kit (test_hooks.h), in the test-only library.
-#include "winkit/test_hooks.h"
+// The tests' hook into the window kit (screen_box.h), in the test-only
+// library with the platform's (platform/core/test_hooks.cpp).
+#include "winkit/screen_box.h"
 
 #include <daycount/platform/system.h>
 

@@ -136,7 +136,3 @@ __attribute__((format(printf, 2, 0))) inline void format_text(format_buffer& buf
     if (std::vsnprintf(buffer, sizeof buffer, format, args) < 0)
         buffer[0] = '\0';
 }
-
-// One line into a window, as every window writer does it.
-void write_window_line(text_window& win, int col, int row, int bg, int fg, const char* text,
-                       text_kind kind);

@@ -2,6 +2,7 @@
 // screen, showing it, hiding it and releasing its buffers.
 #include <daycount/platform/system.h>
 #include <daycount/winkit/text_window.h>
+
 #include "winkit/frames.h"
 #include "winkit/window_geometry.h"
 
@@ -16,18 +17,18 @@ void fill_row(dc_cell* first, uint8_t left, uint8_t middle, uint8_t right, int w
 }
 
 // Shades `count` cells, `step` cells apart, in the given style: the
-// character dimmed (1) or covered by a block (2, 3); styles without shadow
-// cells keep them.
+// character dimmed or covered by a block; styles without shadow cells keep
+// them.
 void shade(dc_cell* first, int count, int step, int16_t style)
 {
     switch (style) {
-    case 1:
+    case win_shadow_dim:
         for (int i = 0; i < count; ++i)
             first[i * step].attr = 7;
         break;
-    case 2:
-    case 3: {
-        const dc_cell block{219, static_cast<uint8_t>(style == 2 ? 0 : 8)};
+    case win_shadow_black:
+    case win_shadow_grey: {
+        const dc_cell block{full_block, static_cast<uint8_t>(style == win_shadow_black ? 0 : 8)};
         for (int i = 0; i < count; ++i)
             first[i * step] = block;
         break;
@@ -35,6 +36,41 @@ void shade(dc_cell* first, int count, int step, int16_t style)
     default:
         break;
     }
+}
+
+// Where the shadow starts: the first shaded row of the right-hand part and
+// the first shaded column of the bottom margin, 1-based in the body, from
+// the body's height less one (d) and width less one (e).
+struct shadow_start {
+    int row, column;
+};
+shadow_start shadow_start_of(int d, int e)
+{
+    return {d / 5 > 2 ? d / 5 : 2, e >= 1 && (3 * e - 1) / 20 > 2 ? (3 * e - 1) / 20 : 2};
+}
+
+// The body's frame and inside, in the window's colours, on an image of
+// `width` cells a row.
+void draw_body(dc_cell* image, int width, int body_width, int body_height, int16_t frame_style, uint8_t attr)
+{
+    const frame_set& f = frame_for(frame_style);
+    fill_row(image, f.top_left, f.horizontal, f.top_right, body_width, attr);
+    for (int r = 2; r < body_height; ++r)
+        fill_row(image + (r - 1) * width, f.vertical, ' ', f.vertical, body_width, attr);
+    if (body_height >= 2)
+        fill_row(image + (body_height - 1) * width, f.bottom_left, f.horizontal, f.bottom_right, body_width,
+                 attr);
+}
+
+// The shadow's two columns right of the body and its margin row below.
+void draw_shadow(dc_cell* image, int width, int height, int body_height, shadow_start start, int16_t style)
+{
+    const int rows = body_height - start.row + 1;
+    dc_cell* shaded_row = image + (start.row - 1) * width;
+    shade(shaded_row + width - 2, rows, width, style);
+    shade(shaded_row + width - 1, rows, width, style);
+    dc_cell* margin = image + (height - 1) * width;
+    shade(margin + start.column - 1, width - start.column + 1, 1, style);
 }
 
 }  // namespace
@@ -57,19 +93,14 @@ int16_t win_create(text_window& win, int16_t left, int16_t top, int16_t right, i
     win.right = right;
     win.bottom = bottom;
     win.shown = 0;
-    int first_shaded_row = 0, first_shaded_column = 0;
-    if (shadow_style != 0) {
-        if (right <= sw - 3 && bottom <= sh - 2) {
-            win.right = static_cast<int16_t>(right + 2);
-            win.bottom = static_cast<int16_t>(bottom + 1);
-            const int d = bottom - top, e = right - left;
-            first_shaded_row = d / 5 > 2 ? d / 5 : 2;
-            first_shaded_column = e >= 1 && (3 * e - 1) / 20 > 2 ? (3 * e - 1) / 20 : 2;
-        } else {
-            shadow_style = 0;
-        }
+    // A shadow that would leave the screen is dropped.
+    if (shadow_style != win_shadow_none && (right > sw - 3 || bottom > sh - 2))
+        shadow_style = win_shadow_none;
+    if (shadow_style != win_shadow_none) {
+        win.right = static_cast<int16_t>(right + 2);
+        win.bottom = static_cast<int16_t>(bottom + 1);
     }
-    win.frame = frame_style == 1 || frame_style == 2 ? frame_style : int16_t{-1};
+    win.frame = frame_style == win_frame_single || frame_style == win_frame_double ? frame_style : win_frame_none;
     win.shadow = shadow_style;
 
     const int width = win.right - win.left + 1, height = win.bottom - win.top + 1;
@@ -87,23 +118,10 @@ int16_t win_create(text_window& win, int16_t left, int16_t top, int16_t right, i
     win.image = image;
     con_read_rect(win.left, win.top, win.right, win.bottom, image);
 
-    const uint8_t attr = static_cast<uint8_t>((background & 7) * 16 + foreground);
-    const frame_set& f = frame_for(frame_style);
-    fill_row(image, f.top_left, f.horizontal, f.top_right, body_width, attr);
-    for (int r = 2; r < body_height; ++r)
-        fill_row(image + (r - 1) * width, f.vertical, ' ', f.vertical, body_width, attr);
-    if (body_height >= 2)
-        fill_row(image + (body_height - 1) * width, f.bottom_left, f.horizontal, f.bottom_right,
-                 body_width, attr);
-
-    if (shadow_style != 0 && body_height >= 2) {
-        const int rows = body_height - first_shaded_row + 1;
-        dc_cell* shaded_row = image + (first_shaded_row - 1) * width;
-        shade(shaded_row + width - 2, rows, width, shadow_style);
-        shade(shaded_row + width - 1, rows, width, shadow_style);
-        dc_cell* margin = image + (height - 1) * width;
-        shade(margin + first_shaded_column - 1, width - first_shaded_column + 1, 1, shadow_style);
-    }
+    draw_body(image, width, body_width, body_height, frame_style,
+              static_cast<uint8_t>((background & 7) * 16 + foreground));
+    if (shadow_style != win_shadow_none && body_height >= 2)
+        draw_shadow(image, width, height, body_height, shadow_start_of(bottom - top, right - left), shadow_style);
 
     win.under = under;
     con_read_rect(win.left, win.top, win.right, win.bottom, under);

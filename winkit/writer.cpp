@@ -9,8 +9,7 @@ namespace {
 constexpr uint8_t shade_character = 176;
 constexpr uint8_t shade_attribute = 14;
 
-}  // namespace
-
+// One line into a window, as every window writer does it.
 void write_window_line(text_window& win, int col, int row, int bg, int fg, const char* text,
                        text_kind kind)
 {
@@ -47,6 +46,8 @@ void write_window_line(text_window& win, int col, int row, int bg, int fg, const
                        image_cell(win, from, row));
     }
 }
+
+}  // namespace
 
 void win_puts(text_window& win, int16_t col, int16_t row, int16_t bg, int16_t fg,
               const char* text)

@@ -1,38 +1,16 @@
-// The clock: the host's local wall clock, moved by the process's date offset,
-// converted to and from seconds since 1970 with the zone rules of TZ (three
-// letters, signed hours west, optional summer name; default EST5EDT).
-#include <ctime>
+// The clock: the back end's local wall clock, moved by the process's date
+// offset, converted to and from seconds since 1970 with the zone rules of TZ
+// (three letters, signed hours west, optional summer name; default EST5EDT).
+#include "platform/core/clock.h"
 
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
 
 dc_wall_clock_source dc_clock_source = nullptr;
 int64_t dc_date_offset_days = 0;
 
 namespace {
 
-dc_wall_clock host_wall_clock()
-{
-    // localtime_r reads the host's zone once per process, so a second always
-    // converts to the same wall time: the run's many clock readings convert
-    // once per second.
-    static bool converted = false;
-    static time_t converted_second;
-    static dc_wall_clock converted_wall;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (!converted || now.tv_sec != converted_second) {
-        tm local{};
-        localtime_r(&now.tv_sec, &local);
-        converted_wall = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                          local.tm_hour,        local.tm_min,     local.tm_sec};
-        converted_second = now.tv_sec;
-        converted = true;
-    }
-    return converted_wall;
-}
-
-dc_wall_clock read_wall_clock() { return dc_clock_source ? dc_clock_source() : host_wall_clock(); }
+dc_wall_clock read_wall_clock() { return dc_clock_source ? dc_clock_source() : backend_wall_clock(); }
 
 struct zone_rules {
     int64_t west_seconds;
@@ -67,7 +45,7 @@ zone_rules read_zone()
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 // Day number (days since 1970) of the last Sunday on or before the given day.
-int64_t sunday_on_or_before(int64_t day) { return day - ((day % 7 + 7 + 4) % 7); }
+int64_t sunday_on_or_before(int64_t day) { return day - dc_weekday(day); }
 
 // Whether local standard time, given as seconds since 1970 counted as if it
 // were UTC, lies in daylight saving: from 02:00 standard time on the first
@@ -112,6 +90,14 @@ int days_in_month(int year, int month)
 local_time the_local_time;
 
 }  // namespace
+
+bool dc_date_exists(int year, int month, int day)
+{
+    return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
+}
+
+// 1 January 1970 was a Thursday.
+int dc_weekday(int64_t days) { return static_cast<int>((days % 7 + 7 + 4) % 7); }
 
 int64_t dc_days_from_civil(int year, int month, int day)
 {
@@ -167,7 +153,7 @@ local_time& sys_local_time(int64_t t)
     lt.day = static_cast<int16_t>(date.day);
     lt.month = static_cast<int16_t>(date.month - 1);
     lt.year = static_cast<int16_t>(date.year - 1900);
-    lt.weekday = static_cast<int16_t>(((days % 7) + 7 + 4) % 7);
+    lt.weekday = static_cast<int16_t>(dc_weekday(days));
     lt.year_day = static_cast<int16_t>(days - dc_days_from_civil(date.year, 1, 1));
     lt.dst = summer ? 1 : 0;
     return lt;
@@ -184,8 +170,8 @@ void sys_get_date(sys_date& date)
 
 void sys_set_date(const sys_date& date)
 {
-    if (date.year < 1980 || date.year > 2099 || date.month < 1 || date.month > 12 ||
-        date.day < 1 || date.day > days_in_month(date.year, date.month))
+    if (date.year < dc_first_year || date.year > dc_last_year ||
+        !dc_date_exists(date.year, date.month, date.day))
         return;
     dc_wall_clock w = read_wall_clock();
     dc_date_offset_days =

@@ -1,23 +1,16 @@
-// The console model: the screen cells, the console window, the cursor, the
-// current attribute, the wrap step and the speaker record.  Rendering is left
-// to console_render.h, called at the flush points.
+// The console's operations on its model (console_state.h): the screen
+// cells, the console window, the cursor, the current attribute, the wrap
+// step and the speaker record.  What is drawn and heard is the back end's
+// (backend.h), reached at the flush points.
 #include <daycount/platform/console.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
-#include <daycount/platform/console_render.h>
-#include "platform/posix/keys.h"
-#include "platform/posix/terminal_modes.h"
-#include "platform/core/test_hooks.h"
-
-// The initial console, built by the compiler: the model is in place before
-// any code runs, with no start-up work.
-constinit dc_console_state dc_console = dc_initial_console();
-int16_t con_wrap_step = 1;
+#include "platform/core/backend.h"
+#include "platform/core/console_state.h"
 
 namespace {
 
@@ -63,7 +56,7 @@ void put_byte(uint8_t byte)
     switch (byte) {
     case 7:
         dc_console.speaker.push_back({dc_speaker_event::bell, 0});
-        con_ring_bell();
+        backend_bell();
         return;
     case 8:
         if (c.cur_x > 1)
@@ -222,18 +215,13 @@ void con_set_key_source(dc_key_source source, void* context)
 
 int con_get_key()
 {
-    for (;;) {
-        con_flush();
-        int key = current_key_source ? current_key_source(current_key_context) : key_read(0);
-        if (key != dc_key_resize && key != key_redraw)
-            return key;
-        // The flush draws the screen again, in the terminal's new size; a
-        // renderer with no live screen lets the request go.
-        con_flush();
-        term_take_events();
-        if (key == dc_key_resize)
-            return key;
-    }
+    con_flush();
+    if (!current_key_source)
+        return backend_read_key();
+    int key = current_key_source(current_key_context);
+    if (key == dc_key_resize)
+        con_flush();  // the screen again, in the terminal's new size
+    return key;
 }
 
 char* con_read_line(char* buffer)
@@ -271,19 +259,18 @@ void spk_tone(int hertz)
     if (hertz <= 18)
         return;
     dc_console.speaker.push_back({dc_speaker_event::tone, hertz});
-    con_ring_bell();
+    backend_tone(hertz);
 }
 
 void spk_delay(int milliseconds)
 {
     dc_console.speaker.push_back({dc_speaker_event::delay, milliseconds});
-    if (milliseconds <= 0 || !con_delays_wait())
-        return;
-    term_sound_made();
-    con_flush();
-    timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0) {
-    }
+    if (milliseconds > 0)
+        backend_delay(milliseconds);
 }
 
-void spk_off() { dc_console.speaker.push_back({dc_speaker_event::off, 0}); }
+void spk_off()
+{
+    dc_console.speaker.push_back({dc_speaker_event::off, 0});
+    backend_tone_off();
+}

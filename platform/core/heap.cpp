@@ -2,11 +2,12 @@
 // bytes in use can be held against a limit that tests set.  The blocks are
 // also linked from here, so that a block held to the end of the run (the
 // host directory) is still known at exit rather than looking lost.
+#include "platform/core/heap.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
 
 size_t dc_heap_limit = SIZE_MAX;
 size_t dc_heap_in_use = 0;

@@ -1,8 +1,9 @@
 // Quoting outside text for messages (quote.h).
 #include "platform/core/quote.h"
 
-#include <cstdint>
 #include <cstring>
+
+#include "platform/core/utf8.h"
 
 namespace {
 
@@ -26,34 +27,13 @@ struct quote_output {
 };
 
 // The length of the valid, printable UTF-8 character at p (1 for a
-// printable ASCII byte), or 0 when p starts a byte that must be escaped.
+// printable ASCII byte), or 0 when p starts a byte that must be escaped:
+// a control character (C0, DEL, C1) or a broken sequence.
 size_t printable_length(const unsigned char* p)
 {
-    if (*p >= 0x20 && *p < 0x7F)
-        return 1;
-    size_t n;
-    uint32_t code;
-    if (*p >= 0xC2 && *p <= 0xDF) {
-        n = 2;
-        code = *p & 0x1Fu;
-    } else if (*p >= 0xE0 && *p <= 0xEF) {
-        n = 3;
-        code = *p & 0x0Fu;
-    } else if (*p >= 0xF0 && *p <= 0xF4) {
-        n = 4;
-        code = *p & 0x07u;
-    } else {
-        return 0;
-    }
-    for (size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        code = code << 6 | (p[i] & 0x3Fu);
-    }
-    const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    bool valid = code >= least[n] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    bool control = code >= 0x80 && code < 0xA0;
-    return valid && !control ? n : 0;
+    const utf8_char c = decode_utf8(reinterpret_cast<const char*>(p));
+    const bool control = c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0);
+    return control ? 0 : c.length;
 }
 
 // The escape of one byte inside $'...'.

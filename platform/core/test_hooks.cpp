@@ -1,17 +1,19 @@
-// The tests' hooks into the console and the system services (test_hooks.h),
-// in the test-only library: each sets or reads the state its part of the
-// platform keeps.
-#include "platform/core/test_hooks.h"
-
-#include <daycount/platform/console.h>
-#include "platform/posix/keys.h"
+// The tests' hooks into the platform's core, declared in the headers of the
+// parts they reach (console_state.h, clock.h, heap.h, process.h).  They are
+// a test-only library's (daycount_test_hooks): neither the program nor the
+// shipped libraries hold them, and each sets or reads state its part keeps.
+#include "platform/core/backend.h"
+#include "platform/core/clock.h"
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
+#include "platform/core/process.h"
 
 void console_reset()
 {
     dc_console = dc_initial_console();
     con_wrap_step = 1;
     con_set_key_source(nullptr, nullptr);
-    key_input_reset();
+    backend_forget_keys();
 }
 
 void sys_set_wall_clock(dc_wall_clock_source source)
@@ -19,10 +21,6 @@ void sys_set_wall_clock(dc_wall_clock_source source)
     dc_clock_source = source;
     dc_date_offset_days = 0;
 }
-
-void file_set_unnamed_temporaries(bool allowed) { dc_unnamed_temporaries = allowed; }
-
-void file_set_point_hook(dc_file_point_hook hook) { dc_file_point_reached = hook; }
 
 void mem_set_limit(size_t bytes) { dc_heap_limit = bytes; }
 
@@ -34,9 +32,4 @@ const char* sys_reported()
     return dc_report;
 }
 
-void sys_set_exit_hook(dc_exit_hook hook)
-{
-    dc_run_end_hook = hook;
-    dc_exit_routine_count = 0;
-    dc_report_length = 0;
-}
+void sys_forget_reports() { dc_report_length = 0; }

@@ -1,6 +1,6 @@
 // The DOS path layer (drive map, current drive, case-insensitive lookup,
 // resolution to host paths) and path splitting.
-#include "platform/posix/dos_path.h"
+#include "platform/core/dos_path.h"
 
 #include <dirent.h>
 #include <pwd.h>
@@ -15,9 +15,16 @@
 
 #include <daycount/platform/system.h>
 
+#include "platform/core/letter_case.h"
+#include "platform/posix/dos_path.h"
+
 namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool same_name(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && dc_same_ignoring_case(a.data(), b.data(), a.size());
+}
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 bool is_directory(const dc_path_buffer& path)
 {
@@ -67,7 +74,7 @@ bool next_component(std::string_view& rest, std::string_view& component)
 }
 
 // Keeps the two names that come first in byte order, in that order.
-void keep_first_two(char (&first)[2][NAME_MAX + 1], int seen, std::string_view name)
+void keep_first_two(char (&first)[2][dc_name_size], int seen, std::string_view name)
 {
     auto put = [&](int at) { std::memcpy(first[at], name.data(), name.size() + 1); };
     if (seen == 0 || std::strcmp(name.data(), first[0]) < 0) {
@@ -88,7 +95,7 @@ dc_refused_link refused_link;
 // (several match ignoring case, none exactly: the first two in `twins`) or,
 // for the way to a file to write, dc_error_foreign_link (the entry matched
 // ignoring case is another's symbolic link), with `path` as it was.
-int find_entry(dc_path_buffer& path, std::string_view name, dos_lookup lookup, char (&twins)[2][NAME_MAX + 1])
+int find_entry(dc_path_buffer& path, std::string_view name, dos_lookup lookup, char (&twins)[2][dc_name_size])
 {
     const size_t directory_length = path.size();
     struct stat info;
@@ -104,11 +111,11 @@ int find_entry(dc_path_buffer& path, std::string_view name, dos_lookup lookup, c
     DIR* listing = opendir(path.c_str());
     if (!listing)
         return errno == EACCES ? ENOENT : errno;  // searched, not listed: the name as given only
-    char found[2][NAME_MAX + 1];
+    char found[2][dc_name_size];
     int matches = 0;
     while (const dirent* entry = readdir(listing)) {
         std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == ".." || !dos_same_ignoring_case(candidate, name))
+        if (candidate == "." || candidate == ".." || !same_name(candidate, name))
             continue;
         keep_first_two(found, matches, candidate);
         ++matches;
@@ -151,23 +158,13 @@ void dos_note_refused_link(const dc_path_buffer& link, unsigned long owner)
 
 const dc_refused_link& file_refused_link() { return refused_link; }
 
-bool dos_same_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (dos_upper(a[i]) != dos_upper(b[i]))
-            return false;
-    return true;
-}
-
 dc_path_buffer dos_drive_directory(char letter)
 {
     dc_path_buffer directory;
     if (!is_letter(letter))
         return directory;
     char variable[] = "DAYCOUNT_DRIVE_X";
-    variable[sizeof variable - 2] = dos_upper(letter);
+    variable[sizeof variable - 2] = dc_upper(letter);
     const char* value = sys_getenv(variable);
     if (!value || !*value)
         return directory;
@@ -216,24 +213,20 @@ char dos_current_drive()
     return working_directory(here) ? drive_holding(here) : 0;
 }
 
-dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
-{
-    dos_resolved result;
-    dc_path_buffer& at = result.host;  // resolved so far
-    auto fail = [&](int error) {
-        result.error = error;
-        return result;
-    };
-    // Nothing resolved: the message path is the path as given.
-    auto fail_as_given = [&](int error) {
-        at = dc_path_buffer(path);
-        return fail(error);
-    };
+namespace {
 
-    std::string_view rest = path;
+// Where a path starts, its drive (if any) taken off `rest`: the drive's
+// directory for a drive, `/` for a host path, else the current drive's;
+// then the working directory where a path with no leading separator starts
+// in it.  `root_length` is what ".." stops at.  0, or an errno value when
+// the path cannot start (an unmapped drive, a working directory longer than
+// a path), or dc_error_no_working_directory when it needs the working
+// directory and that was removed.
+int start_of(std::string_view& rest, dc_path_buffer& at, size_t& root_length)
+{
     char drive = 0;
     if (has_drive(rest)) {
-        drive = dos_upper(rest[0]);
+        drive = dc_upper(rest[0]);
         rest.remove_prefix(2);
     }
     const bool rooted = !rest.empty() && is_separator(rest[0]);
@@ -243,27 +236,35 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
     dc_path_buffer here;
     if (((!drive && !host) || !rooted) && !working_directory(here)) {
         if (errno == ERANGE)
-            return fail_as_given(ENAMETOOLONG);
+            return ENAMETOOLONG;
         if (errno == ENOENT)
-            return fail_as_given(dc_error_no_working_directory);
-        return fail_as_given(errno);
+            return dc_error_no_working_directory;
+        return errno;
     }
     if (drive) {
         at = dos_drive_directory(drive);
         if (at.too_long())
-            return fail_as_given(ENAMETOOLONG);
+            return ENAMETOOLONG;
         if (at.empty())
-            return fail_as_given(ENOENT);
+            return ENOENT;
     } else if (host) {
         at = dc_path_buffer("/");
     } else {
         char current = drive_holding(here);
         at = current ? dos_drive_directory(current) : dc_path_buffer("/");
     }
-    const size_t root_length = at.size();  // what ".." stops at
+    root_length = at.size();
     if (!rooted && holds(at.view(), here.view()))
         at = here;
+    return 0;
+}
 
+// The components of `rest` looked up one by one from result.host, ".."
+// stopping at `root_length`.  0, or the error of the component that failed,
+// with result.host as far as it resolved followed by the rest as given.
+int walk(std::string_view rest, size_t root_length, dos_lookup lookup, dos_resolved& result)
+{
+    dc_path_buffer& at = result.host;
     std::string_view component;
     while (next_component(rest, component)) {
         if (component == "..") {
@@ -286,12 +287,27 @@ dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
             at.join(component);
             while (next_component(rest, component))
                 at.join(component);
-            return fail(error);
+            return error;
         }
     }
-    if (at.too_long())
-        return fail(ENAMETOOLONG);
-    result.ok = true;
+    return at.too_long() ? ENAMETOOLONG : 0;
+}
+
+}  // namespace
+
+dos_resolved dos_resolve(std::string_view path, dos_lookup lookup)
+{
+    dos_resolved result;
+    std::string_view rest = path;
+    size_t root_length = 0;
+    if (int error = start_of(rest, result.host, root_length)) {
+        // Nothing resolved: the message path is the path as given.
+        result.host = dc_path_buffer(path);
+        result.error = error;
+        return result;
+    }
+    result.error = walk(rest, root_length, lookup, result);
+    result.ok = result.error == 0;
     return result;
 }
 

@@ -7,6 +7,8 @@
 // written.  A failure leaves the old file as it was; no ending signal tears
 // a rewrite or a rename apart, and only SIGKILL can leave a temporary, which
 // the next run removes.  Line feeds are written as CR LF.
+#include "platform/posix/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,10 +26,12 @@
 #include <cstring>
 #include <new>
 
+#include <daycount/platform/system.h>
+
+#include "platform/core/dos_path.h"
 #include "platform/posix/dos_path.h"
 #include "platform/posix/ending_signals.h"
-#include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
+#include "platform/posix/write_all.h"
 
 struct dc_text_file {
     dc_text_file* next_open = nullptr;
@@ -416,26 +420,6 @@ void copy_mode(int fd, const struct stat& old)
 
 // ---- writing --------------------------------------------------------------
 
-// Writes at `offset` on (or at the file's offset when it is -1); `done`
-// counts what reached the file.
-bool write_all(int fd, const char* bytes, size_t length, off_t offset, size_t& done)
-{
-    done = 0;
-    while (done < length) {
-        ssize_t n = offset < 0 ? write(fd, bytes + done, length - done)
-                               : pwrite(fd, bytes + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool read_all(int fd, char* bytes, size_t length)
 {
     size_t done = 0;
@@ -455,9 +439,8 @@ bool read_all(int fd, char* bytes, size_t length)
 
 void flush(dc_text_file& file)
 {
-    size_t done;
-    if (file.error == 0 && !write_all(file.fd, file.pending, file.pending_size, -1, done))
-        file.error = errno;
+    if (file.error == 0)
+        file.error = write_all(file.fd, file.pending, file.pending_size);
     file.pending_size = 0;
 }
 
@@ -495,20 +478,22 @@ int rewrite_in_place(dc_text_file& file)
     start_catching(file);
     ending_hold();
     size_t done = 0;
-    if (!read_all(file.fd, kept, kept_length) || !write_all(file.fd, file.pending, length, 0, done)) {
+    if (!read_all(file.fd, kept, kept_length))
         error = errno;
-    } else {
+    else
+        error = write_all(file.fd, file.pending, length, 0, &done);
+    if (!error) {
         reached(dc_file_point::rewritten_in_place);  // the old file's tail still follows the new bytes
         if (ftruncate(file.fd, static_cast<off_t>(length)) != 0 || fsync(file.fd) != 0)
             error = errno;
     }
     if (error && done > 0) {
-        size_t restored;
         size_t overwritten = done < kept_length ? done : kept_length;
         // Should the old bytes not all go back either, that failure is the
         // one to tell.
-        if (!write_all(file.fd, kept, overwritten, 0, restored) || ftruncate(file.fd, file.old_size) != 0 ||
-            fsync(file.fd) != 0)
+        if (int restore_error = write_all(file.fd, kept, overwritten, 0); restore_error != 0)
+            error = restore_error;
+        else if (ftruncate(file.fd, file.old_size) != 0 || fsync(file.fd) != 0)
             error = errno;
     }
     ending_release();

@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/dos_path.h"
 #include <daycount/platform/system.h>
+
+#include "platform/core/dos_path.h"
+#include "platform/core/letter_case.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ bool name_matches(std::string_view pattern, std::string_view name)
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_name = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || dos_upper(pattern[p]) == dos_upper(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || dc_upper(pattern[p]) == dc_upper(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {
@@ -105,7 +107,7 @@ int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void
     if (!pattern)
         return -1;
     std::string_view whole = pattern;
-    bool drive = whole.size() >= 2 && whole[1] == ':' && dos_upper(whole[0]) >= 'A' && dos_upper(whole[0]) <= 'Z';
+    bool drive = whole.size() >= 2 && whole[1] == ':' && dc_upper(whole[0]) >= 'A' && dc_upper(whole[0]) <= 'Z';
     size_t after_drive = drive ? 2 : 0;
     size_t separator = whole.find_last_of("\\/");
     size_t name_start = (separator == std::string_view::npos || separator < after_drive) ? after_drive : separator + 1;

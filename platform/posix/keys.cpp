@@ -8,7 +8,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/terminal_modes.h"
+#include "platform/posix/console_render.h"
+#include "platform/posix/terminal_session.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ int key_read(int fd)
     int eof_byte = -1;
     bool terminal = term_input_begin(fd, eof_byte);
     if (terminal)
-        term_keyboard_awaited();
+        con_keyboard_awaited();
     return read_key(fd, terminal, eof_byte);
 }
 

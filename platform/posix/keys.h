@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include <daycount/platform/console.h>
-#include "platform/core/test_hooks.h"
 
 // No key decoded yet.
 inline constexpr int key_none = -2;
@@ -48,11 +47,12 @@ bool key_decoder_after_escape(const key_decoder& decoder);
 
 // The next key from fd, read byte by byte.  On a terminal the input is
 // non-canonical and unechoed from the first call to the end of the run
-// (platform/terminal_modes.h), a lone Esc is one not followed within 50 ms,
-// and the terminal's end-of-file character (Ctrl-D) ends the input.
+// (platform/posix/terminal_session.h), a lone Esc is one not followed
+// within 50 ms, and the terminal's end-of-file character (Ctrl-D) ends the
+// input.
 // dc_key_end_of_input at the end of input, and from then on.  While the
 // terminal session runs, the wait also ends for a resize (dc_key_resize)
 // or a return to the foreground (key_redraw); the key being decoded waits.
 int key_read(int fd);
-// Forgets the reader's pending bytes and end of input (console_reset).
+// Forgets the reader's pending bytes and end of input (backend_forget_keys).
 void key_input_reset();

@@ -1,6 +1,6 @@
 // The bytes each renderer sends, built from the console model without any
 // I/O: the tty renderer's diff of one flush against what the terminal shows,
-// and the final screens of the text and ansi renderers.  terminal.cpp writes
+// and the final screens of the text and ansi renderers.  console_render.cpp writes
 // them to a file descriptor; tests compare them byte for byte.
 #pragma once
 
@@ -8,7 +8,34 @@
 #include <string_view>
 
 #include <daycount/platform/console.h>
-#include "platform/core/test_hooks.h"
+
+#include "platform/core/console_state.h"
+
+// The terminal modes the renderer changes, as a set: what turns each on and
+// what undoes it, in one table.  A change of modes is the difference of two
+// sets, sent in the table's order; undoing them goes in the reverse order.
+inline constexpr unsigned tty_mode_wrap_off = 1;          // autowrap off
+inline constexpr unsigned tty_mode_colours = 2;           // a look of ours drawn (each look's SGR turns it on)
+inline constexpr unsigned tty_mode_block_cursor = 4;      // DECSCUSR block (else the terminal's own shape)
+inline constexpr unsigned tty_mode_cursor_hidden = 8;
+inline constexpr unsigned tty_mode_alternate_screen = 16; // xterm's alternate screen, cleared as it comes up
+struct tty_mode_bytes {
+    unsigned mode;
+    std::string_view set, reset;
+};
+inline constexpr tty_mode_bytes tty_modes[] = {
+    {tty_mode_wrap_off, "\x1b[?7l", "\x1b[?7h"},
+    {tty_mode_colours, "", "\x1b[m"},
+    {tty_mode_block_cursor, "\x1b[2 q", "\x1b[0 q"},
+    {tty_mode_cursor_hidden, "\x1b[?25l", "\x1b[?25h"},
+    {tty_mode_alternate_screen, "\x1b[?1049h", "\x1b[?1049l"},
+};
+// Appends to out what brings the terminal from the modes `from` to the
+// modes `to`; returns the count (at most tty_modes_capacity).
+size_t tty_change_modes(unsigned from, unsigned to, char* out);
+// Appends what undoes `modes`; returns the count.
+size_t tty_reset_modes(unsigned modes, char* out);
+inline constexpr size_t tty_modes_capacity = 40;
 
 // What the terminal shows, as far as the tty renderer knows.
 struct tty_view {
@@ -19,15 +46,13 @@ struct tty_view {
     int row = 0, column = 0;  // the terminal's cursor, 1-based; 0: unknown
     int rows = 0, columns = 0;  // the terminal's size at the last flush
     int attribute = -1;       // the look the terminal draws in (see tty_reverse); -1: unknown
-    bool wrap_off = false;    // autowrap turned off by us
-    bool cursor_hidden = false;
-    bool block = false;       // DECSCUSR block set (else the terminal's own shape)
+    unsigned modes = 0;       // the tty_modes it is in: wrap off, block, cursor hidden
     bool attribute_set = false;  // SGR ever sent: the end must reset it
     bool line_set = false;    // the VT100 line-drawing set is in use (only inside a flush)
 };
 
 // A look is a PC attribute, plus this bit for reverse video (the solid
-// blocks of the 7-bit rule, platform/seven_bit_glyphs.h).
+// blocks of the 7-bit rule, platform/posix/seven_bit_glyphs.h).
 inline constexpr int tty_reverse = 0x100;
 
 struct tty_flush {

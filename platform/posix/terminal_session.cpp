@@ -5,6 +5,8 @@
 // only what is safe in a signal handler: write bytes prepared ahead, call
 // tcsetattr, set a flag and wake the key wait through a pipe.  Drawing is
 // left to the next flush, and a process in the background touches nothing.
+#include "platform/posix/terminal_session.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -16,7 +18,7 @@
 
 #include <daycount/platform/console_render.h>
 #include "platform/posix/ending_signals.h"
-#include "platform/posix/terminal_modes.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -56,19 +58,6 @@ bool in_foreground(int fd)
     return group < 0 || group == getpgrp();
 }
 
-void write_bytes(int fd, const char* bytes, ssize_t left)
-{
-    while (left > 0) {
-        ssize_t n = write(fd, bytes, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        bytes += n;
-        left -= n;
-    }
-}
-
 void wake()
 {
     if (wake_pipe[1] >= 0) {
@@ -83,7 +72,7 @@ void restore_terminal()
     int current = restore_current;
     int fd = restore_fd[current];
     if (fd >= 0 && in_foreground(fd))
-        write_bytes(fd, restore_bytes[current], restore_length[current]);
+        write_all(fd, restore_bytes[current], static_cast<size_t>(restore_length[current]));
     int in = input_fd;
     if (in >= 0 && in_foreground(in))
         tcsetattr(in, TCSANOW, &found_termios);

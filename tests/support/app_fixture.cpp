@@ -1,18 +1,20 @@
-#include "platform/core/test_hooks.h"
 #include "support/app_fixture.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "support/run_binary.h"
 #include <daycount/winkit/text_window.h>
+
+#include "platform/core/clock.h"
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
+#include "platform/core/process.h"
+#include "support/run_binary.h"
 
 namespace {
 
 dc_wall_clock fixed_clock{1996, 12, 25, 12, 0, 0};
 dc_wall_clock read_fixed_clock() { return fixed_clock; }
-
-[[noreturn]] void throw_exit(int status) { throw exit_called{status}; }
 
 int scripted_key(void* context)
 {
@@ -31,7 +33,7 @@ void app_fixture::SetUp()
     console_reset();
     day_state_reset();
     mem_set_limit(SIZE_MAX);
-    sys_set_exit_hook(throw_exit);
+    sys_forget_reports();
     fixed_clock = {1996, 12, 25, 12, 0, 0};
     sys_set_wall_clock(read_fixed_clock);
     unsetenv("TZ");
@@ -46,7 +48,7 @@ void app_fixture::SetUp()
 void app_fixture::TearDown()
 {
     sys_set_wall_clock(nullptr);
-    sys_set_exit_hook(nullptr);
+    sys_forget_reports();
     mem_set_limit(SIZE_MAX);
     unsetenv("GTPATH");
     remove_tree(scratch);
@@ -77,9 +79,15 @@ int app_fixture::run(std::initializer_list<const char*> args, const char* argv0)
     for (auto& each : strings)
         argv.push_back(each.data());
     argv.push_back(nullptr);
-    try {
-        sys_exit(daycount_main(static_cast<int>(strings.size()), argv.data()));
-    } catch (const exit_called& e) {
-        return e.status;
-    }
+    // The run as main ends it, but the console's final flush: the screen
+    // and the reported lines stay for the test to read.
+    const int status = daycount_main(static_cast<int>(strings.size()), argv.data());
+    sys_run_exit_routines();
+    return status;
+}
+
+void day_state_reset()
+{
+    mem_free(the_day.host_dir);
+    the_day = day_state{};
 }

@@ -1,5 +1,5 @@
 // A fixture for running the utility in-process: a fresh console, a fixed
-// wall clock, GTPATH set, and sys_exit turned into a status the test reads.
+// wall clock, GTPATH set; a run's status is what the program's entry returns.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/day_state.h"
 #include <daycount/platform/console.h>
 #include <daycount/platform/system.h>
 
-struct exit_called {
-    int status;
-};
+#include "app/day_state.h"
+#include "app/daycount.h"
+#include "app/exit_status.h"
 
 class app_fixture : public ::testing::Test {
 protected:
@@ -34,3 +33,6 @@ protected:
     std::vector<int> keys;
     size_t next_key = 0;
 };
+
+// The utility's record back to its start, its host directory returned.
+void day_state_reset();

@@ -9,9 +9,12 @@
 
 #include <daycount/platform/console.h>
 #include <daycount/platform/system.h>
-#include "platform/core/test_hooks.h"
-#include "winkit/test_hooks.h"
 #include <daycount/winkit/text_window.h>
+
+#include "platform/core/console_state.h"
+#include "platform/core/heap.h"
+#include "platform/core/process.h"
+#include "winkit/screen_box.h"
 
 class kit_test : public ::testing::Test {
 protected:
@@ -26,7 +29,7 @@ protected:
     {
         win_free(win);
         scr_snapshot_reset();
-        sys_set_exit_hook(nullptr);
+        sys_forget_reports();
         mem_set_limit(SIZE_MAX);
         EXPECT_EQ(mem_in_use(), heap_at_start) << "the kit kept memory";
     }

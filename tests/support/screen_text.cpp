@@ -1,8 +1,8 @@
-#include "platform/core/test_hooks.h"
 #include "support/screen_text.h"
 
 #include <cstdio>
 
+#include "platform/core/console_state.h"
 #include "platform/core/cp437.h"
 
 std::string rows(int left, int top, int right, int bottom)

@@ -5,7 +5,9 @@
 //
 // Positions are 1-based: absolute screen columns and rows for the rectangle
 // copies and the console window, relative to the console window for the
-// cursor.  Colours and attributes are as in winkit/text_window.h; text is
+// cursor.  Colours are the PC's sixteen (0 black, 1 blue, 2 green, 3 cyan,
+// 4 red, 5 magenta, 6 brown, 7 light grey, 8-15 their bright forms); an
+// attribute is background (0-7) * 16 + foreground, bit 7 blinking.  Text is
 // code page 437 bytes.
 #pragma once
 

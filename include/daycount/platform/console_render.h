@@ -19,14 +19,15 @@ dc_render_mode con_choose_renderer();
 // Starts presenting the model.  The tty renderer draws the live screen on
 // standard output; so do the text and ansi renderers, on /dev/tty, from the
 // first key read from a terminal when standard output is no terminal (and
-// TERM is not dumb), and their final screen still goes to standard output.  The live
-// screen follows the locale: UTF-8 when its character set is UTF-8, else
-// the 7-bit rule (platform/seven_bit_glyphs.h).  While it is drawn, the
-// restoring signal handlers are in place (platform/terminal_modes.h):
-// ending signals, Ctrl-Z and fg, resizes.  Autowrap goes off with the first
-// flush.  An open console closes itself when the process exits (con_close,
-// after the atexit routines), so a program that returns from main leaves
-// the terminal as it found it and its final screen printed.
+// TERM is not dumb), and their final screen still goes to standard output.
+// The live screen follows the locale: UTF-8 when its character set is
+// UTF-8, else a 7-bit rule (line drawing from the VT100 set, blocks in
+// reverse video, the rest the nearest ASCII).  While it is drawn, the
+// restoring signal handlers are in place: ending signals, Ctrl-Z and fg,
+// resizes.  Autowrap goes off with the first flush.  An open console
+// closes itself when the process exits (con_close, after the atexit
+// routines), so a program that returns from main leaves the terminal as it
+// found it and its final screen printed.
 void con_open(dc_render_mode mode);
 // The same, presenting on fd in place of standard output (tests read the
 // exact bytes from a pipe).  Opening again first closes the open renderer.

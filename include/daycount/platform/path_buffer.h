@@ -1,15 +1,16 @@
 // A path held in place, for the path layer and the file services: nothing on
 // the way from a DOS path to the host's allocates.  A text that does not fit
-// (PATH_MAX bytes with its NUL: the most the host takes as one path) marks
+// (dc_path_size bytes with its NUL: the most the host takes as one path) marks
 // the buffer too long for good: it keeps what fitted before and takes
 // nothing more, so its text is always a prefix of the whole path.  The host
 // could not open such a path either, so its user reports ENAMETOOLONG.
 #pragma once
 
-#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#include <daycount/platform/backend_limits.h>
 
 // What this header declares is the kit's interface: exported from its
 // libraries, where everything else is hidden.
@@ -18,7 +19,7 @@
 class dc_path_buffer {
 public:
     // The most bytes it holds, its NUL included.
-    static constexpr size_t capacity = PATH_MAX;
+    static constexpr size_t capacity = dc_path_size;
 
     dc_path_buffer() { text_[0] = '\0'; }
     explicit dc_path_buffer(std::string_view text) : dc_path_buffer() { append(text); }
@@ -66,7 +67,7 @@ public:
     }
 
     // For a path that could not even be read whole (a working directory
-    // longer than PATH_MAX).
+    // longer than dc_path_size).
     void mark_too_long() { too_long_ = true; }
 
 private:

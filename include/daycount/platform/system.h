@@ -44,6 +44,14 @@ void sys_get_date(sys_date& date);
 void sys_set_date(const sys_date& date);
 
 
+// The years the date service takes (sys_set_date refuses the others).
+inline constexpr int dc_first_year = 1980;
+inline constexpr int dc_last_year = 2099;
+// Whether month 1-12 and day 1-31 make a date of the given year.
+bool dc_date_exists(int year, int month, int day);
+// The weekday, 0 = Sunday, of the day that lies `days` from 1 January 1970.
+int dc_weekday(int64_t days);
+
 // Days from 1 January 1970 to the given date of the proleptic Gregorian
 // calendar (negative before it).
 int64_t dc_days_from_civil(int year, int month, int day);
@@ -53,7 +61,7 @@ void dc_civil_from_days(int64_t days, int& year, int& month, int& day);
 
 // ---- paths and files ------------------------------------------------------
 //
-// Every path goes through the DOS path layer (platform/dos_path.h): `\` and
+// Every path goes through the DOS path layer of the back end: `\` and
 // `/` separate, `X:` is the directory in DAYCOUNT_DRIVE_X, a leading `/`
 // without a drive is a host path, and names are looked up ignoring case (the
 // name exactly as given first, else the one entry that matches it).
@@ -205,14 +213,21 @@ void mem_free(void* block);
 // returning through sys_end_run), last registered first.
 using dc_exit_routine = void (*)();
 void sys_at_exit(dc_exit_routine routine);
-// Runs the exit routines (last registered first), closes open files, makes
-// the console's final flush and ends the process with status.
-[[noreturn]] void sys_exit(int status);
-// All that sys_exit does but ending the process, for main to return the
-// status: the C library then ends the process itself.
-int sys_end_run(int status);
 // A line for standard error, printed after the console's final flush so that
 // it lands below the finished screen.
 void sys_report(const char* line);
+// What the program does when, at the end of a run that was to end with
+// `status`, the console's final screen did not reach standard output (a full
+// disk, a closed pipe where SIGPIPE is ignored; `error` is the errno value):
+// it says so in its own words (sys_report) and returns the status to end
+// with.  Without one the run ends with its own status, saying nothing.
+using dc_output_failure = int (*)(int status, int error);
+void sys_on_output_failure(dc_output_failure handler);
+// Runs the exit routines, closes open files, makes the console's final
+// flush, prints the reported lines and ends the process with status.
+[[noreturn]] void sys_exit(int status);
+// All that sys_exit does but ending the process; the status for main to
+// return.
+int sys_end_run(int status);
 
 #pragma GCC visibility pop

@@ -14,7 +14,8 @@
 //   win_keep_colour (-1) keeps that half of each cell's attribute.
 // - Text is NUL-terminated code page 437, one byte a cell; the bytes 7, 8,
 //   10 and 13 take no cell in a window or screen writer.  A program's UTF-8
-//   strings go through cp437_from_utf8 (platform/cp437_text.h) first.
+//   strings go through cp437_from_utf8 (<daycount/platform/cp437_text.h>)
+//   first.
 // - The operations that can be refused return 0 for success and 1 for a
 //   refusal; the others fail silently, changing nothing.
 // - Windows are composed off screen, in their own cell buffers; a change to
@@ -201,7 +202,7 @@ int16_t win_relocate(text_window& win, int16_t new_left, int16_t new_top);
 // the box's inside (the whole box for scr_box_blank_whole), the cursor at
 // its (1, 1) and the console's attribute at the box's colours, so that
 // con_puts and con_printf write inside it.  Returns 0; without memory for
-// its work it writes "Error Mallocing" and ends the run (sys_exit(0)).
+// its work it writes "Error Mallocing" and ends the run (sys_exit(1)).
 int16_t scr_box(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t background,
                 int16_t foreground, int16_t style, int16_t shadow_colour);
 // scr_snapshot_save copies the whole screen into a buffer the kit holds

@@ -4,16 +4,15 @@
 // shows; no I/O here.
 #include "platform/posix/render_bytes.h"
 
-#include <strings.h>
-
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/console_state.h"
 #include "platform/core/cp437.h"
+#include "platform/core/letter_case.h"
 #include "platform/posix/seven_bit_glyphs.h"
-#include "platform/core/test_hooks.h"
 
 namespace {
 
@@ -253,7 +252,33 @@ bool fill_gap(writer& w, tty_view& view, const dc_cell* row_cells, int column, c
     return true;
 }
 
+void set_modes(writer& w, tty_view& view, unsigned modes)
+{
+    w.p += tty_change_modes(view.modes, modes, w.p);
+    view.modes = modes;
+}
+
 }  // namespace
+
+size_t tty_change_modes(unsigned from, unsigned to, char* out)
+{
+    writer w{out};
+    for (const tty_mode_bytes& each : tty_modes)
+        if ((from ^ to) & each.mode) {
+            std::string_view bytes = (to & each.mode) ? each.set : each.reset;
+            w.put(bytes.data(), bytes.size());
+        }
+    return static_cast<size_t>(w.p - out);
+}
+
+size_t tty_reset_modes(unsigned modes, char* out)
+{
+    writer w{out};
+    for (size_t i = std::size(tty_modes); i-- > 0;)
+        if (modes & tty_modes[i].mode)
+            w.put(tty_modes[i].reset.data(), tty_modes[i].reset.size());
+    return static_cast<size_t>(w.p - out);
+}
 
 size_t sgr_for(int look, char* out)
 {
@@ -312,102 +337,92 @@ bool tty_locale_utf8(const char* lc_all, const char* lc_ctype, const char* lang)
         return false;
     ++codeset;
     size_t length = std::strcspn(codeset, "@");
-    return (length == 5 && strncasecmp(codeset, "utf-8", 5) == 0) ||
-           (length == 4 && strncasecmp(codeset, "utf8", 4) == 0);
+    return (length == 5 && dc_same_ignoring_case(codeset, "utf-8", 5)) ||
+           (length == 4 && dc_same_ignoring_case(codeset, "utf8", 4));
 }
 
-size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush& flush, char* out)
+namespace {
+
+// A resized terminal may have moved the cursor and, reflowing its lines,
+// the cells: everything is painted again.
+void follow_size(tty_view& view, const tty_flush& flush)
 {
-    writer w{out};
-    int rows = flush.rows < con_screen_height ? flush.rows : con_screen_height;
-    int columns = flush.columns < con_screen_width ? flush.columns : con_screen_width;
-    if (rows < 0)
-        rows = 0;
-    if (columns < 0)
-        columns = 0;
+    if (flush.rows == view.rows && flush.columns == view.columns)
+        return;
+    view.rows = flush.rows;
+    view.columns = flush.columns;
+    view.known_rows = 0;
+    view.known_columns = 0;
+    view.row = 0;
+    view.column = 0;
+}
 
-    if (flush.rows != view.rows || flush.columns != view.columns) {
-        // A resized terminal may have moved the cursor and, reflowing its
-        // lines, the cells: paint everything again.
-        view.rows = flush.rows;
-        view.columns = flush.columns;
-        view.known_rows = 0;
-        view.known_columns = 0;
-        view.row = 0;
-        view.column = 0;
-    }
-    if (!view.wrap_off) {
-        w.put("\x1b[?7l");
-        view.wrap_off = true;
-    }
-    if (model.shape == dc_cursor_shape::hidden && !view.cursor_hidden) {
-        w.put("\x1b[?25l");
-        view.cursor_hidden = true;
-    }
-    if (flush.clear) {
-        // The terminal clears in its current background: reset it first, so
-        // the cleared terminal shows blanks in the default colours.
-        if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
-            set_look(w, view, flush, default_attribute);
-        w.put("\x1b[H\x1b[2J");
-        for (auto& row : view.shown)
-            for (auto& each : row)
-                each = dc_cell{' ', default_attribute};
-        view.known_rows = con_screen_height;
-        view.known_columns = con_screen_width;
-        view.row = 1;
-        view.column = 1;
-    }
+// The whole terminal cleared and homed: it shows blanks in the default
+// colours, which the clear takes from the current background, so that is
+// reset first.
+void clear_terminal(writer& w, tty_view& view, const tty_flush& flush)
+{
+    if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
+        set_look(w, view, flush, default_attribute);
+    w.put("\x1b[H\x1b[2J");
+    for (auto& row : view.shown)
+        for (auto& each : row)
+            each = dc_cell{' ', default_attribute};
+    view.known_rows = con_screen_height;
+    view.known_columns = con_screen_width;
+    view.row = 1;
+    view.column = 1;
+}
 
-    // Without colour only the glyph shows (and, in 7-bit, the reverse
-    // video that goes with it).
-    auto shows = [&flush](const dc_cell& shown, const dc_cell& want) {
-        return flush.colour ? shown == want : shown.ch == want.ch;
-    };
-    for (int r = 1; r <= rows; ++r) {
-        const dc_cell* model_row = model.screen[r - 1];
-        dc_cell* shown_row = view.shown[r - 1];
-        int known_columns = r <= view.known_rows ? view.known_columns : 0;
-        // On a row the terminal shows whole, only the span from the first to
-        // the last cell it does not show yet is walked; most rows have none.
-        int first = 1, last = columns;
-        if (known_columns >= columns) {
-            if (flush.colour && std::memcmp(shown_row, model_row, sizeof(dc_cell) * columns) == 0)
-                continue;
-            while (first <= last && shows(shown_row[first - 1], model_row[first - 1]))
-                ++first;
-            while (last >= first && shows(shown_row[last - 1], model_row[last - 1]))
-                --last;
-        }
-        for (int c = first; c <= last; ++c) {
-            const dc_cell& want = model_row[c - 1];
-            if (c <= known_columns && shows(shown_row[c - 1], want))
-                continue;
-            if (!(view.row == r && view.column > 0 && view.column < c &&
-                  fill_gap(w, view, model_row, c, flush)))
-                move_to(w, view, r, c);
-            set_look(w, view, flush, look_of(want, flush));
-            put_glyph(w, view, flush, want.ch);
-            shown_row[c - 1] = want;
-            if (c < flush.columns) {
-                view.column = c + 1;
-            } else {
-                // At the right margin with autowrap off the cursor stays put
-                // on some terminals and not on others: take it as unknown.
-                view.row = 0;
-                view.column = 0;
-            }
+// Whether the terminal shows a cell as the model has it.  Without colour
+// only the glyph shows (and, in 7-bit, the reverse video that goes with it).
+bool shows(const tty_flush& flush, const dc_cell& shown, const dc_cell& want)
+{
+    return flush.colour ? shown == want : shown.ch == want.ch;
+}
+
+// Row r's cells that the terminal does not show yet, drawn; columns is how
+// many of them the terminal has.
+void draw_row(writer& w, tty_view& view, const dc_cell* model_row, int r, int columns, const tty_flush& flush)
+{
+    dc_cell* shown_row = view.shown[r - 1];
+    int known_columns = r <= view.known_rows ? view.known_columns : 0;
+    // On a row the terminal shows whole, only the span from the first to
+    // the last cell it does not show yet is walked; most rows have none.
+    int first = 1, last = columns;
+    if (known_columns >= columns) {
+        if (flush.colour && std::memcmp(shown_row, model_row, sizeof(dc_cell) * columns) == 0)
+            return;
+        while (first <= last && shows(flush, shown_row[first - 1], model_row[first - 1]))
+            ++first;
+        while (last >= first && shows(flush, shown_row[last - 1], model_row[last - 1]))
+            --last;
+    }
+    for (int c = first; c <= last; ++c) {
+        const dc_cell& want = model_row[c - 1];
+        if (c <= known_columns && shows(flush, shown_row[c - 1], want))
+            continue;
+        if (!(view.row == r && view.column > 0 && view.column < c && fill_gap(w, view, model_row, c, flush)))
+            move_to(w, view, r, c);
+        set_look(w, view, flush, look_of(want, flush));
+        put_glyph(w, view, flush, want.ch);
+        shown_row[c - 1] = want;
+        if (c < flush.columns) {
+            view.column = c + 1;
+        } else {
+            // At the right margin with autowrap off the cursor stays put
+            // on some terminals and not on others: take it as unknown.
+            view.row = 0;
+            view.column = 0;
         }
     }
-    view.known_rows = rows;
-    view.known_columns = columns;
-    // Between flushes the terminal is in ASCII: whatever else writes to it
-    // (a message, the shell after a signal) comes out as itself.
-    if (view.line_set) {
-        w.put("\x1b(B");
-        view.line_set = false;
-    }
+}
 
+// The cursor to the model's, as far as the terminal reaches, when it shows
+// or the run ends; then its shape, and shown.
+void place_cursor(writer& w, tty_view& view, const dc_console_state& model, const tty_flush& flush, int rows,
+                  int columns)
+{
     bool visible = model.shape != dc_cursor_shape::hidden;
     int row = model.win_top + model.cur_y - 1;
     int column = model.win_left + model.cur_x - 1;
@@ -431,19 +446,40 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
         move_to(w, view, row < rows ? row : rows, column < columns ? column : columns);
     }
     if (visible) {
-        bool block = model.shape == dc_cursor_shape::block;
-        if (view.block != block) {
-            if (block)
-                w.put("\x1b[2 q");
-            else
-                w.put("\x1b[0 q");
-            view.block = block;
-        }
-        if (view.cursor_hidden) {
-            w.put("\x1b[?25h");
-            view.cursor_hidden = false;
-        }
+        unsigned shaped = view.modes & ~(tty_mode_block_cursor | tty_mode_cursor_hidden);
+        set_modes(w, view, shaped | (model.shape == dc_cursor_shape::block ? tty_mode_block_cursor : 0));
     }
+}
+
+}  // namespace
+
+size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush& flush, char* out)
+{
+    writer w{out};
+    int rows = flush.rows < con_screen_height ? flush.rows : con_screen_height;
+    int columns = flush.columns < con_screen_width ? flush.columns : con_screen_width;
+    if (rows < 0)
+        rows = 0;
+    if (columns < 0)
+        columns = 0;
+
+    follow_size(view, flush);
+    // Before drawing: autowrap off, the cursor hidden if it is to be.
+    set_modes(w, view, view.modes | tty_mode_wrap_off |
+                           (model.shape == dc_cursor_shape::hidden ? tty_mode_cursor_hidden : 0));
+    if (flush.clear)
+        clear_terminal(w, view, flush);
+    for (int r = 1; r <= rows; ++r)
+        draw_row(w, view, model.screen[r - 1], r, columns, flush);
+    view.known_rows = rows;
+    view.known_columns = columns;
+    // Between flushes the terminal is in ASCII: whatever else writes to it
+    // (a message, the shell after a signal) comes out as itself.
+    if (view.line_set) {
+        w.put("\x1b(B");
+        view.line_set = false;
+    }
+    place_cursor(w, view, model, flush, rows, columns);
     if (flush.bell)
         w.put('\a');
     return static_cast<size_t>(w.p - out);

@@ -2,7 +2,7 @@
 // drawing, and the signals that must undo it.  terminal_session.cpp owns
 // every change to the terminal's settings and every signal handler, so that
 // one place restores them at the end of the run, on an ending signal and
-// around a job-control stop.  The renderer (terminal.cpp) and the key reader
+// around a job-control stop.  The renderer (console_render.cpp) and the key reader
 // (keys.cpp) use it; nothing here draws.
 #pragma once
 
@@ -18,7 +18,7 @@
 // - every signal whose default action ends the process (SIGHUP, SIGINT,
 //   SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
 //   SIGVTALRM, SIGPROF, the real-time signals, ...: the one list and handler
-//   of platform/ending_signals.h, which the files share) removes the files'
+//   of platform/posix/ending_signals.h, which the files share) removes the files'
 //   named temporaries, writes the restore bytes, puts the input mode back
 //   and ends the process by that signal; a fault (SIGSEGV and its kind
 //   raised by the processor) is then taken again by whatever handled it
@@ -67,16 +67,3 @@ unsigned term_pending_events();
 // write to); -1 while no session runs.  term_drain_wake empties it.
 int term_wake_fd();
 void term_drain_wake();
-
-// ---- the renderer's side -----------------------------------------------------
-
-// A key is about to be read from a terminal (terminal.cpp): a text or ansi
-// renderer whose standard output is no terminal then starts drawing the
-// live screen on /dev/tty.
-void term_keyboard_awaited();
-
-// A tone rings or a delay waits on the live screen (terminal.cpp): keys
-// typed from here on wait unechoed, as in a key wait, when the process is
-// in the terminal's foreground (term_input_begin on the keyboard, standard
-// input where it is a terminal); from the background nothing changes.
-void term_sound_made();

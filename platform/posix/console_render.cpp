@@ -1,10 +1,12 @@
 // The renderers' I/O: choosing one, the live screen (the tty renderer's, or
 // on /dev/tty while a text or ansi renderer reads keys from the terminal),
 // one write per flush, the text and ansi final screens, and what
-// undoes the modes.  Every mode turned on pushes its undo; the end of the
-// run undoes them from here in reverse order, and the session's signal
-// handlers (terminal_session.cpp) write the same undo, prepared after each
-// flush.
+// undoes the modes.  Every mode turned on is kept in one set before it
+// reaches the terminal; the end of the run undoes those still on from here,
+// in the fixed order of the modes' table, and the session's signal handlers
+// (terminal_session.cpp) write the same undo, prepared after each flush.
+#include "platform/posix/console_render.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,10 +17,10 @@
 #include <cstring>
 #include <string_view>
 
-#include <daycount/platform/console_render.h>
+#include "platform/core/console_state.h"
 #include "platform/posix/render_bytes.h"
-#include "platform/posix/terminal_modes.h"
-#include "platform/core/test_hooks.h"
+#include "platform/posix/terminal_session.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -46,11 +48,9 @@ tty_view main_view;
 
 // ---- undo ------------------------------------------------------------------
 
-enum undo : uint8_t { undo_attribute, undo_wrap, undo_cursor, undo_shape, undo_alternate, undo_kinds };
-constexpr std::string_view undo_bytes[undo_kinds] = {"\x1b[m", "\x1b[?7h", "\x1b[?25h", "\x1b[0 q",
-                                                     "\x1b[?1049l"};
-undo undo_stack[undo_kinds];
-int undo_count = 0;
+// Every mode the terminal has been put in since the renderer opened: the
+// end of the run undoes those still on, a signal all of them (tty_modes).
+unsigned modes_used = 0;
 
 struct byte_writer {
     char* start;
@@ -73,39 +73,19 @@ struct byte_writer {
     size_t length() const { return static_cast<size_t>(p - start); }
 };
 
-void push_undo(undo kind)
+// The modes the terminal is in now.
+unsigned modes_on()
 {
-    for (int i = 0; i < undo_count; ++i)
-        if (undo_stack[i] == kind)
-            return;
-    undo_stack[undo_count++] = kind;
+    return view.modes | (view.attribute != 0x07 ? tty_mode_colours : 0) |
+           (alternate_shown ? tty_mode_alternate_screen : 0);
 }
 
-bool still_on(undo kind)
-{
-    switch (kind) {
-    case undo_attribute: return view.attribute != 0x07;
-    case undo_wrap: return view.wrap_off;
-    case undo_cursor: return view.cursor_hidden;
-    case undo_shape: return view.block;
-    case undo_alternate: return alternate_shown;
-    default: return false;
-    }
-}
-
-// The modes still on at the end of the run, undone last pushed first.
-size_t append_restore(char* out)
-{
-    byte_writer w{out, out};
-    for (int i = undo_count; i-- > 0;)
-        if (still_on(undo_stack[i]))
-            w.put(undo_bytes[undo_stack[i]]);
-    return w.length();
-}
+// The modes still on at the end of the run, undone.
+size_t append_restore(char* out) { return tty_reset_modes(modes_used & modes_on(), out); }
 
 // What an ending signal or a stop writes: CAN first, which ends any escape
 // sequence that the interrupted write left half sent; ASCII again; every
-// mode pushed, undone (the handler cannot know how far the write got, and
+// mode used, undone (the handler cannot know how far the write got, and
 // each undo is harmless twice), but the alternate screen, left only while
 // shown; then the cursor to column 1 of the row below the lowest one drawn,
 // so that what the shell prints next lands under the windows.
@@ -116,9 +96,7 @@ void prepare_signal_restore()
     w.put("\x18");
     if (seven_bit)
         w.put("\x1b(B");
-    for (int i = undo_count; i-- > 0;)
-        if (undo_stack[i] != undo_alternate || alternate_shown)
-            w.put(undo_bytes[undo_stack[i]]);
+    w.p += tty_reset_modes(alternate_shown ? modes_used : modes_used & ~tty_mode_alternate_screen, w.p);
     int lowest = alternate_shown ? -1 : tty_lowest_drawn_row(view, colour);
     if (lowest >= 0) {
         int rows = view.rows > 0 ? view.rows : con_screen_height;
@@ -132,26 +110,6 @@ void prepare_signal_restore()
         }
     }
     term_set_restore(draw_fd, bytes, w.length());
-}
-
-// 0, or the errno value of the failure.
-int write_all(int fd, const char* bytes, size_t length)
-{
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n > 0) {
-            bytes += n;
-            length -= static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd wait{fd, POLLOUT, 0};
-            poll(&wait, 1, -1);
-        } else {
-            return n < 0 ? errno : EIO;
-        }
-    }
-    return 0;
 }
 
 // ---- the live screen ---------------------------------------------------------
@@ -171,26 +129,23 @@ void start_live(int fd)
 // the flush.
 size_t switch_screen(char* out, tty_flush& flush)
 {
-    byte_writer w{out, out};
+    size_t length = tty_change_modes(alternate_shown ? tty_mode_alternate_screen : 0,
+                                     alternate_wanted ? tty_mode_alternate_screen : 0, out);
     if (alternate_wanted) {
         main_view = view;
-        w.put("\x1b[?1049h");
         flush.clear = true;  // the alternate screen starts blank
-        push_undo(undo_alternate);
+        modes_used |= tty_mode_alternate_screen;
         alternate_shown = true;
     } else {
         // The main screen shows what it showed, the cursor and colours back
         // where they were; the modes are the terminal's, not the screen's.
-        w.put("\x1b[?1049l");
         tty_view modes = view;
         view = main_view;
-        view.wrap_off = modes.wrap_off;
-        view.cursor_hidden = modes.cursor_hidden;
-        view.block = modes.block;
+        view.modes = modes.modes;
         view.attribute_set = view.attribute_set || modes.attribute_set;
         alternate_shown = false;
     }
-    return w.length();
+    return length;
 }
 
 void flush_tty(bool final)
@@ -227,14 +182,7 @@ void flush_tty(bool final)
     clear_pending = false;
     bell_pending = false;
     // The undo is in place before the mode reaches the terminal.
-    if (view.wrap_off)
-        push_undo(undo_wrap);
-    if (view.attribute_set)
-        push_undo(undo_attribute);
-    if (view.cursor_hidden)
-        push_undo(undo_cursor);
-    if (view.block)
-        push_undo(undo_shape);
+    modes_used |= view.modes | (view.attribute_set ? tty_mode_colours : 0);
     prepare_signal_restore();
     if (final)
         length += append_restore(flush_bytes + length);
@@ -286,7 +234,7 @@ void con_open_on(dc_render_mode m, int fd)
     live = false;
     live_tried = false;
     bell_pending = false;
-    undo_count = 0;
+    modes_used = 0;
     alternate_wanted = false;
     alternate_shown = false;
     if (mode == dc_render_mode::tty)
@@ -324,7 +272,7 @@ int con_close()
         std::string_view bytes = render_ansi(dc_console);
         error = write_all(out_fd, bytes.data(), bytes.size());
     }
-    undo_count = 0;
+    modes_used = 0;
     clear_pending = false;
     return error;
 }
@@ -335,7 +283,7 @@ void con_ring_bell()
 {
     if (active && live) {
         bell_pending = true;
-        term_sound_made();
+        con_sound_made();
     }
 }
 
@@ -355,7 +303,7 @@ bool con_terminal_size(int& rows, int& columns)
     return true;
 }
 
-void term_sound_made()
+void con_sound_made()
 {
     if (!active || !live)
         return;
@@ -367,7 +315,7 @@ void term_sound_made()
         term_input_begin(keyboard, eof_byte);
 }
 
-void term_keyboard_awaited()
+void con_keyboard_awaited()
 {
     bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
     if (!active || live || live_tried || !final_screen_only)
