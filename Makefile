@@ -63,15 +63,16 @@ install: build/release/CMakeCache.txt
 # files).  A build of its own, of what they hold and nothing else, with the
 # project's own warnings but not the presets' -Werror, installed under /usr
 # with the multiarch library directory.  The same commit gives the same
-# bytes from any checkout: SOURCE_DATE_EPOCH is its time unless set.
+# bytes from any checkout: SOURCE_DATE_EPOCH is its time unless set, and the
+# files and directories get the same modes whatever the user's umask.
 MULTIARCH ?= $(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || $(CC) -print-multiarch)
 package:
-	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	umask 022 && cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
 	      -DCMAKE_INSTALL_LIBDIR=lib/$(MULTIARCH) -DDAYCOUNT_TESTS=OFF -DDAYCOUNT_EXAMPLES=OFF \
 	      "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$(CURDIR)=."
-	cmake --build build/package -j $(JOBS)
+	umask 022 && cmake --build build/package -j $(JOBS)
 	rm -f build/package/*.deb
-	cd build/package && \
+	cd build/package && umask 022 && \
 	    SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} && \
 	    export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(date +%s)} && cpack -G DEB
 
