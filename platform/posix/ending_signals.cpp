@@ -59,13 +59,15 @@ bool wanted(const struct sigaction& before)
     return (session_catches > 0 || file_catches > 0) && is_default(before);
 }
 
-// Whether the action in place is still our handler (the program may have
-// put its own in place since).
-bool still_ours(int number)
+// Puts back the action a signal had before we took it, unless the program
+// has put an action of its own in place since, which it keeps.  (One call in
+// the common case: the action replaced is read as the old one goes back.)
+void give_back(int number)
 {
-    struct sigaction now {};
-    sigaction(number, nullptr, &now);
-    return (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == on_ending_signal;
+    struct sigaction replaced {};
+    sigaction(number, &previous[number], &replaced);
+    if (!(replaced.sa_flags & SA_SIGINFO) || replaced.sa_sigaction != on_ending_signal)
+        sigaction(number, &replaced, nullptr);
 }
 
 // Every ending signal ours exactly where some client wants it; one given
@@ -85,8 +87,7 @@ void settle()
     for_each_ending_signal([&](int number) {
         if (ours[number]) {
             if (!wanted(previous[number])) {
-                if (still_ours(number))
-                    sigaction(number, &previous[number], nullptr);
+                give_back(number);
                 ours[number] = false;
             }
         } else if (session_catches > 0 || file_catches > 0) {

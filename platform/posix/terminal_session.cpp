@@ -149,14 +149,17 @@ void take_over(int number, const struct sigaction& action)
     ours[number] = true;
 }
 
-// Whether our action is still the one in place: the program may have put
-// its own there since, which it keeps.
-bool still_ours(int number)
+// Puts back the action a signal had before we took it, unless the program
+// has put an action of its own in place since, which it keeps.  (One call in
+// the common case: the action replaced is read as the old one goes back.)
+void give_back(int number)
 {
-    struct sigaction now {};
-    sigaction(number, nullptr, &now);
-    return (now.sa_flags & SA_SIGINFO) ? now.sa_sigaction == own[number].sa_sigaction
-                                       : now.sa_handler == own[number].sa_handler;
+    struct sigaction replaced {};
+    sigaction(number, &previous[number], &replaced);
+    bool ours_still = (replaced.sa_flags & SA_SIGINFO) ? replaced.sa_sigaction == own[number].sa_sigaction
+                                                       : replaced.sa_handler == own[number].sa_handler;
+    if (!ours_still)
+        sigaction(number, &replaced, nullptr);
 }
 
 void install_handlers()
@@ -197,8 +200,7 @@ void remove_handlers()
     sigprocmask(SIG_BLOCK, &all, &before);
     for (int number = 1; number < NSIG; ++number)
         if (ours[number]) {
-            if (still_ours(number))
-                sigaction(number, &previous[number], nullptr);
+            give_back(number);
             ours[number] = false;
         }
     ending_uncatch(ending_client::session);
