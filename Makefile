@@ -78,7 +78,8 @@ package:
 
 # Builds daycount and the benchmarks in build/bench, runs kit_bench (the kit
 # and the tty renderer beside ncurses), then bench/run_cost.sh (whole-run
-# instruction counts beside /bin/true, date and dialog; terminal bytes), then
+# instruction counts beside /bin/true, date and dialog; terminal bytes of the
+# result screen and of a one-row scroll beside dialog's), then
 # bench/echo_search.py (the echo search and --echoes in 200,000-entry
 # directories beside find -iname: time and peak memory).
 bench:

@@ -140,8 +140,11 @@ if(DAYCOUNT_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DAYCOUNT_HOMEPAGE}")
 endif()
 # Dependencies come from dpkg-shlibdeps: libc only, as libgcc is linked in
-# and libstdc++ is not needed.
+# and libstdc++ is not needed.  libtinfo, the terminal's capabilities, is
+# loaded with dlopen, which dpkg-shlibdeps cannot see: named here, for the
+# program and the shared library (the -dev package depends on the latter).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6")
 # The shared library's shlibs file: a program built against this version
 # needs this version or a later one of the same soname.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)

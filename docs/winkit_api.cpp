@@ -37,6 +37,8 @@ extern const any_function kit_functions[] = {
     // <daycount/platform/console_render.h>
     named(con_choose_renderer), named(con_open), named(con_open_on), named(con_restore_terminal),
     named(con_flush), named(con_close), named(con_alternate_screen), named(con_terminal_size),
+    named(con_output_terminal_size), named(con_cut_off), named(con_keys_from_terminal),
+    named(con_repaint), named(con_prompts_needed), named(con_prompt), named(con_prompt_line),
     named(con_screen_cleared), named(con_ring_bell), named(con_delays_wait), named(con_seven_bit),
     // <daycount/platform/console.h>
     named(con_window), named(con_goto), named(con_clear), named(con_clear_eol), named(con_set_fg),

@@ -110,9 +110,9 @@ inline constexpr int dc_key_end_of_input = -1;
 inline constexpr int dc_key_resize = dc_key_extended + 0x100;
 
 // The next key, flushing the screen first.  Reads the installed key source
-// (the terminal or standard input by default).  While it waits, a resize
-// redraws the screen (and gives dc_key_resize), and a return to the
-// foreground after Ctrl-Z redraws it and goes on waiting.
+// (the terminal or standard input by default).  While it waits, a resize,
+// or a return to the foreground after Ctrl-Z (the size may have changed
+// meanwhile), redraws the screen and gives dc_key_resize.
 int con_get_key();
 // Installs `source`, called with `context`, as where con_get_key takes its
 // keys (in the form above); nullptr puts back the default source.
