@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -65,7 +64,16 @@ struct byte_writer {
             std::memcpy(p, bytes.data(), bytes.size());
         p += bytes.size();
     }
-    void number(int n) { p = std::to_chars(p, p + 12, n).ptr; }
+    void number(int n)  // a row, 0 or more
+    {
+        char digits[12];
+        int count = 0;
+        do
+            digits[count++] = static_cast<char>('0' + n % 10);
+        while ((n /= 10) > 0);
+        while (count > 0)
+            *p++ = digits[--count];
+    }
     size_t length() const { return static_cast<size_t>(p - start); }
 };
 
@@ -229,6 +237,17 @@ dc_render_mode con_choose_renderer()
 }
 
 void con_open(dc_render_mode m) { con_open_on(m, 1); }
+
+namespace {
+
+// A program that returns from main without the run's end (sys_exit,
+// sys_end_run) still gets the final flush, the terminal restored and the
+// final screen: an open console closes itself as the process exits.  (A
+// destructor of the library's, run by exit after the atexit routines, in
+// place of an atexit of con_open's own: it costs a run no symbol to bind.)
+__attribute__((destructor)) void close_at_exit() { con_close(); }
+
+}  // namespace
 
 void con_open_on(dc_render_mode m, int fd)
 {

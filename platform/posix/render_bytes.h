@@ -100,7 +100,7 @@ struct tty_flush {
     bool colour = true;   // false under NO_COLOR: no SGR at all
     bool clear = false;   // the whole screen was cleared since the last flush
     bool bell = false;    // a tone was struck since the last flush
-    bool final = false;   // the last flush: the cursor is placed even when hidden
+    bool final = false;   // the last flush: the cursor goes below the drawing (see tty_render)
     bool seven_bit = false;  // the locale is not UTF-8: the 7-bit rule's cells
     const tty_caps* caps = &tty_builtin_caps;
 };

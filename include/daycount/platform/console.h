@@ -14,6 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 inline constexpr int con_screen_width = 80;
 inline constexpr int con_screen_height = 25;
 
@@ -21,7 +25,9 @@ inline constexpr int con_screen_height = 25;
 struct dc_cell {
     uint8_t ch;
     uint8_t attr;
-    bool operator==(const dc_cell&) const = default;
+    // (Written out, not defaulted: the header is C++17 as well.)
+    bool operator==(const dc_cell& other) const { return ch == other.ch && attr == other.attr; }
+    bool operator!=(const dc_cell& other) const { return !(*this == other); }
 };
 static_assert(sizeof(dc_cell) == 2);
 
@@ -126,3 +132,5 @@ void spk_tone(int hertz);
 void spk_delay(int milliseconds);
 // Ends the tone (a terminal's bell needs no ending).
 void spk_off();
+
+#pragma GCC visibility pop

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 enum class dc_render_mode : uint8_t { none, text, ansi, tty };
 
 // The renderer the environment asks for: DAYCOUNT_CONSOLE if set to a known
@@ -20,11 +24,23 @@ dc_render_mode con_choose_renderer();
 // UTF-8, else a 7-bit rule (line drawing from the VT100 set, blocks in
 // reverse video, the rest the nearest ASCII).  While it is drawn, the
 // restoring signal handlers are in place: ending signals, Ctrl-Z and fg,
-// resizes.  Autowrap goes off with the first flush.
+// resizes.  Autowrap goes off with the first flush.  An open console
+// closes itself when the process exits (con_close, after the atexit
+// routines), so a program that returns from main leaves the terminal as it
+// found it and its final screen printed.
 void con_open(dc_render_mode mode);
 // The same, presenting on fd in place of standard output (tests read the
 // exact bytes from a pipe).  Opening again first closes the open renderer.
 void con_open_on(dc_render_mode mode, int fd);
+
+// Puts the terminal back as the kit found it: the modes of the live screen
+// undone, the cursor visible on column 1 below what was drawn, the
+// terminal's own input settings.  Safe in a signal handler (it writes bytes
+// prepared at the last flush and sets the terminal's settings, nothing
+// else), for a program's own handler of a signal that then ends the
+// process; the kit handles the signals the program leaves at their default
+// itself.  Nothing without a live screen.
+void con_restore_terminal();
 
 // A flush point: tty brings the terminal up to date with one write; the
 // other renderers wait for con_close.
@@ -91,3 +107,5 @@ bool con_delays_wait();
 // Whether the live screen draws by the 7-bit rule (the locale's character
 // set is not UTF-8).
 bool con_seven_bit();
+
+#pragma GCC visibility pop
