@@ -242,6 +242,38 @@ TEST_F(DosPath, RemovedWorkingDirectoryIsNoPlaceToStartFrom)
     EXPECT_EQ(dos_resolve(at("c/Util/New.bat"), dos_lookup::create).host.view(), at("c/Util/New.bat"));
 }
 
+// A drive mapped relative to the working directory stands on it: with the
+// working directory removed such a drive is mapped but has no directory,
+// and its paths fail the same way, never taken from the host root.
+TEST_F(DosPath, RelativeDriveWithTheWorkingDirectoryRemovedHasNoDirectory)
+{
+    drive_map_guard::map('R', ".");
+    drive_map_guard::map('S', "sub/dir");
+    make_dir("c/gone");
+    cd("c/gone");
+    std::filesystem::remove(at("c/gone"));
+    for (char letter : {'R', 'S'}) {
+        SCOPED_TRACE(letter);
+        int error = 0;
+        EXPECT_EQ(dos_drive_directory(letter, &error).view(), "");
+        EXPECT_EQ(error, dc_error_no_working_directory);
+        const std::string drive = std::string(1, letter) + ":";
+        for (const std::string& path : {drive + "\\SETQUORB.BAT", drive + "MAILIN", drive + "\\"}) {
+            SCOPED_TRACE(path);
+            for (dos_lookup lookup : {dos_lookup::existing, dos_lookup::create}) {
+                dos_resolved got = dos_resolve(path, lookup);
+                EXPECT_FALSE(got.ok) << got.host.view();
+                EXPECT_EQ(got.error, dc_error_no_working_directory);
+                EXPECT_EQ(got.host.view(), path) << "named as given";
+            }
+        }
+    }
+    // A drive mapped from the host root needs no working directory.
+    int error = -1;
+    EXPECT_EQ(dos_drive_directory('C', &error).view(), at("c"));
+    EXPECT_EQ(error, 0);
+}
+
 // A directory that may be searched but not listed (mode 333) gives no
 // other case: the name as written is the one looked up, and a new file
 // takes it.  Root lists anything, so the lookup runs as user nobody.

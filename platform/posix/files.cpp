@@ -643,6 +643,7 @@ dc_text_file* file_create(const char* name)
         errno = where.error;
         return nullptr;
     }
+    reached(dc_file_point::walked);
     dc_text_file* file = new_file();
     if (!file) {
         errno = ENOMEM;
