@@ -1,5 +1,6 @@
 // The DOS path layer (drive map, current drive, case-insensitive lookup,
-// resolution to host paths) and path splitting.
+// resolution to host paths, the way to a file to write walked by
+// descriptors) and path splitting.
 #include "platform/core/dos_path.h"
 
 #include <dirent.h>

@@ -1,6 +1,8 @@
 // Text files written safely, in a directory others may share: the file is
-// only ever a regular file, found through no symbolic link but the user's
-// own and root's, and checked on its descriptor; the new bytes go to a
+// made in the directory that the walk of its path holds open (no name on
+// the way is looked up twice), is only ever a regular file, found through
+// no symbolic link but the user's own and root's, and checked on its
+// descriptor; the new bytes go to a
 // temporary beside it that is renamed over it once written and synced, or,
 // where the directory takes no new file, over the old bytes of a file with
 // no other name, which are put back when the new ones cannot all be
