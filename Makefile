@@ -51,21 +51,35 @@ demo: build/release/CMakeCache.txt
 	cmake --build build/release --target kit_demo && ./build/release/examples/kit_demo
 
 # Installs the release build, stripped: bin/daycount, its manual page, and
-# the window kit (headers in include/daycount/, the libraries, the CMake
-# package and daycount-winkit.pc).
+# the window kit (headers in include/daycount/, the shared and static
+# libraries, the CMake package, the pkg-config files and docs/winkit.md).
 install: build/release/CMakeCache.txt
-	cmake --build build/release -j $(JOBS) --target daycount daycount_winkit daycount_platform
+	cmake --build build/release -j $(JOBS) --target daycount daycount_winkit_shared daycount_winkit_static
 	cmake --install build/release --prefix $(PREFIX) --strip
 
-# A Debian package of the program: build/release/daycount_<version>_<arch>.deb.
-package: build/release/CMakeCache.txt
-	cmake --build build/release -j $(JOBS) --target daycount
-	rm -f build/release/daycount_*.deb
-	cd build/release && cpack -G DEB
+# The Debian packages, in build/package: daycount_<version>-1_<arch>.deb (the
+# program), libdaycount-winkit<major>_... (the kit's shared library) and
+# libdaycount-winkit-dev_... (headers, static library, CMake and pkg-config
+# files).  A build of its own, of what they hold and nothing else, with the
+# project's own warnings but not the presets' -Werror, installed under /usr
+# with the multiarch library directory.  The same commit gives the same
+# bytes from any checkout: SOURCE_DATE_EPOCH is its time unless set, and the
+# files and directories get the same modes whatever the user's umask.
+MULTIARCH ?= $(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || $(CC) -print-multiarch)
+package:
+	umask 022 && cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	      -DCMAKE_INSTALL_LIBDIR=lib/$(MULTIARCH) -DDAYCOUNT_TESTS=OFF -DDAYCOUNT_EXAMPLES=OFF \
+	      "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$(CURDIR)=."
+	umask 022 && cmake --build build/package -j $(JOBS)
+	rm -f build/package/*.deb
+	cd build/package && umask 022 && \
+	    SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} && \
+	    export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(date +%s)} && cpack -G DEB
 
 # Builds daycount and the benchmarks in build/bench, runs kit_bench (the kit
 # and the tty renderer beside ncurses), then bench/run_cost.sh (whole-run
-# instruction counts beside /bin/true, date and dialog; terminal bytes), then
+# instruction counts beside /bin/true, date and dialog; terminal bytes of the
+# result screen and of a one-row scroll beside dialog's), then
 # bench/echo_search.py (the echo search and --echoes in 200,000-entry
 # directories beside find -iname: time and peak memory).
 bench:

@@ -1,10 +1,14 @@
 // Interactive date entry: month, day and year typed into a magenta window,
-// one two-character field at a time, then put on the clock.
+// one two-character field at a time, then put on the clock.  Where no screen
+// shows the window (TERM=dumb, a text screen asked for on the terminal), the
+// same texts are asked line by line on the terminal.
 #include "app/date_entry.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <daycount/platform/console.h>
+#include <daycount/platform/console_render.h>
 #include <daycount/winkit/text_window.h>
 
 #include "app/day_state.h"
@@ -16,16 +20,37 @@ namespace {
 
 constexpr int16_t magenta = 5;
 constexpr int field_row = 5;  // console-window row of the fields
+constexpr int field_length = 2;
 
-// Reads one field at console-window column x into value; false, after
-// saying so, when the input ended first.
-bool read_field(text_window& win, int x, int16_t& value)
+bool line_by_line;  // the terminal shows no screen: ask with prompts
+
+// One field typed as a line on the terminal, after its prompt; it goes into
+// the window as typed keys would.  Null at the end of input.
+const char* prompted_field(const char* name, char (&line)[64])
 {
-    char buffer[2 + 3];
-    buffer[0] = 3;
+    char prompt[32];
+    std::snprintf(prompt, sizeof prompt, "%s: ", name);
+    con_prompt(prompt);
+    if (!con_prompt_line(line, sizeof line))
+        return nullptr;
+    line[std::strlen(line) > field_length ? field_length : std::strlen(line)] = '\0';
+    con_puts(line);
+    return line;
+}
+
+// Reads one field, asked for by `name` where it is asked line by line, at
+// console-window column x into value; false, after saying so, when the
+// input ended first.
+bool read_field(text_window& win, int x, const char* name, int16_t& value)
+{
+    char buffer[2 + field_length + 1];
+    buffer[0] = field_length + 1;
+    char line[64];
     con_goto(x, field_row);
-    const char* text = con_read_line(buffer);
+    const char* text = line_by_line ? prompted_field(name, line) : con_read_line(buffer);
     if (!text) {
+        if (line_by_line)
+            con_prompt("\n");
         leave_on_screen(win);
         con_window(1, 1, con_screen_width, con_screen_height);
         con_goto(1, 22);
@@ -44,6 +69,10 @@ bool read_field(text_window& win, int x, int16_t& value)
 void warn(text_window& win, const char* message)
 {
     win_puts(win, place_centre, 5, magenta, 15, message);
+    if (line_by_line) {
+        con_prompt(message);
+        con_prompt("\n");
+    }
     spk_tone(300);
     spk_delay(75);
     spk_tone(150);
@@ -69,10 +98,13 @@ bool enter_date()
     win_show(win);
     con_set_fg(14);
     con_set_bg(magenta);
+    line_by_line = con_prompts_needed();
+    if (line_by_line)
+        con_prompt("Please Enter The Date\nYou Would Like The NETMAIL\nDate For\n__ - __ - __\n");
 
     int16_t month = 0;
     for (;;) {
-        if (!read_field(win, 11, month))
+        if (!read_field(win, 11, "Month", month))
             return false;
         if (month >= 1 && month <= 12)
             break;
@@ -81,7 +113,7 @@ bool enter_date()
     }
     int16_t day = 0;
     for (;;) {
-        if (!read_field(win, 16, day))
+        if (!read_field(win, 16, "Day", day))
             return false;
         if (day >= 1 && day <= 31)
             break;
@@ -89,7 +121,7 @@ bool enter_date()
         win_printf(win, 9, 4, magenta, 14, "%2d //W- __ - __", month);
     }
     int16_t year = 0;
-    if (!read_field(win, 21, year))
+    if (!read_field(win, 21, "Year", year))
         return false;
     leave_on_screen(win);
     put_date_on_clock(month, day, year);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <daycount/platform/console.h>
+#include <daycount/platform/console_render.h>
 #include <daycount/winkit/text_window.h>
 
 #include "app/date_entry.h"
@@ -26,6 +27,17 @@ namespace {
 char day_variable[day_variable_size];
 bool write_batch;
 
+// The results of windows the terminal could not show whole, in screen
+// order, for the one line that says so.
+struct cut_window {
+    int16_t top;
+    char result[128];
+};
+constexpr int most_cut_windows = 3;
+cut_window cut_windows[most_cut_windows];
+int cut_window_count;
+int cut_rows, cut_columns;  // the terminal's size
+
 // Whether text begins with prefix, letters in any case: the dispatch reads
 // argument 1 as if upper-cased.
 bool starts_with(const char* text, const char* prefix)
@@ -41,6 +53,9 @@ void show_clock_error()
     win_puts(win, place_centre, 3, 4, 14, "Invalid.  Please Reset");
     win_puts(win, place_centre, 4, 4, 14, "The Computer Date and Time");
     win_show(win);
+    if (window_cut(win))
+        note_cut(win, "the computer's date is invalid: please reset it");
+    report_cut_windows();
     spk_tone(150);
     spk_delay(150);
     spk_tone(300);
@@ -63,6 +78,12 @@ void show_result()
     win_puts(win, place_centre, 4, 1, 15, "Netmail Day");
     win_printf(win, place_centre, 5, 1, 14, "%ld", static_cast<long>(the_day.netmail_day));
     win_show(win);
+    if (window_cut(win)) {
+        char result[96];
+        std::snprintf(result, sizeof result, "%s %02d-%02d-%d, netmail day %ld", weekday_names[now.weekday],
+                      now.month + 1, now.day, now.year + 1900, static_cast<long>(the_day.netmail_day));
+        note_cut(win, result);
+    }
     leave_on_screen(win);
 }
 
@@ -236,10 +257,43 @@ void leave_on_screen(text_window& win)
     win_free(win);
 }
 
+bool window_cut(const text_window& win)
+{
+    return win.image && con_cut_off(win.left, win.top, win.right, win.bottom, cut_rows, cut_columns);
+}
+
+void note_cut(const text_window& win, const char* result)
+{
+    if (cut_window_count == most_cut_windows)
+        return;
+    int at = cut_window_count++;
+    while (at > 0 && cut_windows[at - 1].top > win.top) {
+        cut_windows[at] = cut_windows[at - 1];
+        --at;
+    }
+    cut_windows[at].top = win.top;
+    std::snprintf(cut_windows[at].result, sizeof cut_windows[at].result, "%s", result);
+}
+
+void report_cut_windows()
+{
+    if (cut_window_count == 0)
+        return;
+    char results[most_cut_windows * 130] = "";
+    size_t length = 0;
+    for (int i = 0; i < cut_window_count; ++i)
+        length += static_cast<size_t>(std::snprintf(results + length, sizeof results - length, "%s%s",
+                                                    i > 0 ? "; " : "", cut_windows[i].result));
+    report_failure("the terminal (%dx%d) is smaller than the %s: %s", cut_columns, cut_rows,
+                   cut_window_count > 1 ? "windows" : "window", results);
+    cut_window_count = 0;
+}
+
 int daycount_main(int argc, char** argv)
 {
     std::strcpy(day_variable, "NMAIL$");
     write_batch = false;
+    cut_window_count = 0;
 
     sys_at_exit(restore_at_exit);
     con_cursor(con_cursor_hidden);
@@ -261,6 +315,7 @@ int daycount_main(int argc, char** argv)
         if (batch_status != exit_done)
             status = batch_status;
     }
+    report_cut_windows();
     con_window(1, 1, con_screen_width, con_screen_height);
     con_goto(1, 22);
     return the_day.out_of_memory ? exit_failed : status;

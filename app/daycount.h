@@ -42,6 +42,15 @@ struct text_window;
 // a shown window's buffers without taking it off the screen.
 void leave_on_screen(text_window& win);
 
+// Whether the terminal cannot show a shown window whole (the tty renderer
+// on a smaller terminal).  note_cut keeps the result of such a window, as a
+// line of text, for report_cut_windows, which says once on standard error
+// what each one holds, so that a cut window loses nothing.  The status
+// stays as it is.
+bool window_cut(const text_window& win);
+void note_cut(const text_window& win, const char* result);
+void report_cut_windows();
+
 // The version mark "V" "2.0" and a maker's mark on the bottom frame row of
 // a window made on the utility's 32 x 7 body.
 void put_marks(text_window& win, int16_t bg, int16_t version_fg, const char* maker);

@@ -4,6 +4,8 @@
 // result window.
 #include "app/echo_age.h"
 
+#include <cstdio>
+
 #include <daycount/winkit/text_window.h>
 
 #include "app/day_state.h"
@@ -11,6 +13,17 @@
 #include "app/echo_search.h"
 
 namespace {
+
+// The echo as a message shows it: printable ASCII as it is, any other byte
+// as '?', cut to fit.
+const char* printable(const char* text, char (&out)[16])
+{
+    size_t n = 0;
+    for (; text[n] && n < sizeof out - 1; ++n)
+        out[n] = text[n] >= 0x20 && text[n] < 0x7F ? text[n] : '?';
+    out[n] = '\0';
+    return out;
+}
 
 void show_not_found(const char* argument)
 {
@@ -21,6 +34,12 @@ void show_not_found(const char* argument)
     win_puts(win, place_centre, 3, 4, 14, "Be Found On Drives C - E");
     win_printf(win, place_centre, 4, 4, 14, "For Echo: //W%s", argument);
     win_show(win);
+    if (window_cut(win)) {
+        char result[128], echo[16];
+        std::snprintf(result, sizeof result, "no control file for echo %s on drives C - E",
+                      printable(argument, echo));
+        note_cut(win, result);
+    }
     leave_on_screen(win);
 }
 
@@ -34,6 +53,12 @@ void show_age(const char* argument, int32_t age)
     win_puts(win, place_centre, 3, 3, 1, "Is Currently");
     win_printf(win, place_centre, 4, 3, 15, "%ld //bDays Old", static_cast<long>(age));
     win_show(win);
+    if (window_cut(win)) {
+        char result[128], echo[16];
+        std::snprintf(result, sizeof result, "%s is %ld days old", printable(argument, echo),
+                      static_cast<long>(age));
+        note_cut(win, result);
+    }
     leave_on_screen(win);
 }
 

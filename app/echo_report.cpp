@@ -90,6 +90,17 @@ int stalest_first(const void* a, const void* b)
     return std::strcmp(x.file->echo, y.file->echo);
 }
 
+// The window, where a terminal shows it and gives its keys: standard output
+// a terminal of at least 60 x 8 (the window's width with its shadow, and a
+// row of echoes), and keys from standard input or /dev/tty.  Else the table.
+bool window_wanted()
+{
+    constexpr int least_rows = 8, least_columns = 60;
+    int rows = 0, columns = 0;
+    return con_choose_renderer() == dc_render_mode::tty && con_output_terminal_size(rows, columns) &&
+           rows >= least_rows && columns >= least_columns && con_keys_from_terminal();
+}
+
 int print_table(const echo_row* rows, size_t count, bool header)
 {
     char line[96];
@@ -137,8 +148,8 @@ int daycount_echoes(const dc_command_options& options)
         status = exit_nothing_found;
     } else {
         std::qsort(rows, count, sizeof *rows, stalest_first);
-        if (con_choose_renderer() == dc_render_mode::tty)
-            status = echo_browse(rows, count, stale < 0 ? 30 : stale);
+        if (window_wanted())
+            status = echo_browse(rows, count, stale < 0 ? 30 : stale, stale >= 0);
         else
             status = print_table(rows, count, !dc_option_given(options, "--no-header"));
     }

@@ -10,16 +10,13 @@
 #include <cstring>
 
 #include <daycount/platform/system.h>
+#include <daycount/version.h>
 
 #include "app/echo_report.h"
 #include "app/exit_status.h"
 #include "app/print_day.h"
 #include "app/report.h"
 #include "platform/core/letter_case.h"
-
-#ifndef DAYCOUNT_VERSION
-#define DAYCOUNT_VERSION "unknown"
-#endif
 
 namespace {
 

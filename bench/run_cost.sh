@@ -2,7 +2,9 @@
 # What a whole run of daycount costs beside programs that do next to nothing
 # (/bin/true, date) and one that draws the same box (dialog --infobox, where
 # installed): the instructions of each run, counted by callgrind, and the
-# bytes that reach the terminal for the whole result screen.
+# bytes that reach the terminal for the whole result screen; and the bytes
+# of a one-row scroll (the Down key) in the --echoes window beside
+# dialog --textbox scrolling the same table.
 #
 #   bench/run_cost.sh [DAYCOUNT]      (default: build/bench/daycount)
 #
@@ -93,6 +95,19 @@ bytes() {
     wc -c <"$work/pty.bytes" | tr -d ' '
 }
 
+# Bytes a command sends to an 80 x 25 pseudo-terminal for one Down key,
+# typed once it waits, before QUIT_KEY ends it:
+# down_bytes QUIT_KEY NAME=VALUE... COMMAND...
+down_bytes() {
+    local quit=$1
+    shift
+    split_run "$@"
+    rm -f "$work/pty.bytes.1"
+    python3 "$pty_run" --key '\x1bOB' --key "$quit" "$work/pty.bytes" "${plain_env[@]}" \
+        "${assignments[@]}" "${command[@]}" </dev/null >/dev/null 2>&1 || true
+    wc -c <"$work/pty.bytes.1" | tr -d ' '
+}
+
 have_dialog=
 if command -v dialog >/dev/null; then
     have_dialog=1
@@ -118,6 +133,20 @@ dc_bytes=$(bytes "${host[@]}" DAYCOUNT_CONSOLE=tty "$daycount" 12-25-95)
 dialog_bytes=
 if [[ -n $have_dialog ]]; then
     dialog_bytes=$(bytes dialog --infobox "$dialog_text" 8 34)
+fi
+
+# 40 echoes, two days apart, for the --echoes window and, as its table, for
+# dialog --textbox in a box of the window's size.
+fresh_host
+mkdir "$work/host/MAILIN"
+for i in $(seq 0 39); do
+    : >"$work/host/MAILIN/F$(printf %04d $((3646 - 2 * i)))1$(printf %02d "$i").E01"
+done
+"${plain_env[@]}" "${host[@]}" "$daycount" --echoes >"$work/echoes.txt"
+dc_down=$(down_bytes q "${host[@]}" "$daycount" --echoes)
+dialog_down=
+if [[ -n $have_dialog ]]; then
+    dialog_down=$(down_bytes '\r' dialog --textbox "$work/echoes.txt" 23 62)
 fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -169,11 +198,25 @@ r=$(ratio "$dc_print" "$dc_text")
 printf '  %-40s %6s  %s\n' "--print at most a windowed run" "$r" "$(verdict "$r" 1)"
 
 echo
-echo "Bytes to the terminal for the whole result screen (80 x 25, TERM=xterm)"
-printf '  %-40s %12s\n' "daycount 12-25-95, tty console" "$dc_bytes"
+echo "Bytes to the terminal (80 x 25, TERM=xterm)"
+printf '  %-40s %12s\n' "daycount 12-25-95, the result screen" "$dc_bytes"
 if [[ -n $have_dialog ]]; then
-    printf '  %-40s %12s  %s\n' "dialog --infobox 8 x 34" "$dialog_bytes" \
-        "$(awk -v a="$dc_bytes" -v b="$dialog_bytes" 'BEGIN { print (a <= b ? "met" : "MISSED") }')"
+    printf '  %-40s %12s\n' "dialog --infobox 8 x 34" "$dialog_bytes"
+fi
+printf '  %-40s %12s\n' "daycount --echoes, one Down" "$dc_down"
+if [[ -n $have_dialog ]]; then
+    printf '  %-40s %12s\n' "dialog --textbox 23 x 62, one Down" "$dialog_down"
 else
     echo "  dialog: not installed"
+fi
+
+echo
+echo "Targets for the bytes"
+if [[ -n $have_dialog ]]; then
+    r=$(ratio "$dc_bytes" "$dialog_bytes")
+    printf '  %-40s %6s  %s\n' "result screen at most 0.5 x dialog's" "$r" "$(verdict "$r" 0.5)"
+    r=$(ratio "$dc_down" "$dialog_down")
+    printf '  %-40s %6s  %s\n' "one Down at most 1 x dialog's" "$r" "$(verdict "$r" 1)"
+else
+    echo "  beside dialog: dialog: not installed"
 fi

@@ -52,3 +52,21 @@ function(daycount_program_code target)
   daycount_harden(${target})
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
 endfunction()
+
+# The kit's shared library: linked as C code, as the program is (the kit
+# needs nothing of the C++ run-time library), recording only the libraries
+# it uses, every symbol found when it is linked and its relocations
+# read-only once loaded.  Built with the sanitizers, it takes their
+# run-times as the program does.
+function(daycount_shared_library target)
+  target_link_options(${target} PRIVATE -Wl,--as-needed)
+  if(DAYCOUNT_SANITIZE)
+    daycount_set_options(${target})
+  elseif(NOT DAYCOUNT_FUZZ)
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  if(DAYCOUNT_HARDEN)
+    target_link_options(${target} PRIVATE -Wl,-z,relro)
+  endif()
+endfunction()

@@ -1,7 +1,8 @@
 // The smallest program on the window kit: one framed, shadowed window with a
 // line of text, left on the screen when the program ends.  Build it against
-// the installed kit with CMake (find_package(daycount), daycount::winkit) or
-// with pkg-config (daycount-winkit).
+// the installed kit with CMake (find_package(daycount 2), daycount::winkit or
+// daycount::winkit_static) or with pkg-config (daycount-winkit, or
+// daycount-winkit-static).
 #include <daycount/platform/console_render.h>
 #include <daycount/platform/system.h>
 #include <daycount/winkit/text_window.h>

@@ -1,7 +1,11 @@
 // daycount --echoes on a real terminal: a tmux pane on a private server.  The
 // window and its colours, scrolling with each key, leaving with q or Esc
 // (the screen from before, the cursor and the terminal's settings back), a
-// signal while it is open, and a resize.  Skipped where tmux is missing.
+// signal while it is open, a resize, Ctrl-Z and fg in another size, Ctrl-L,
+// a window as tall as its rows, the --stale title and marks, keys from the
+// terminal when standard input is none, and the table on a terminal too
+// small for the window.  Skipped where tmux is missing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,17 +41,40 @@ protected:
             write_file(scratch + "/c/MAILIN/" + name, "");
         }
     }
+    // The run's environment and the program, for `sh -c`, with its pid in
+    // a file.
+    std::string program(const std::string& options, const std::string& environment = "")
+    {
+        return "env -u DAYCOUNT_CONSOLE -u NO_COLOR -u GTPATH TZ=UTC DAYCOUNT_DRIVE_C=" +
+               shell_quoted(scratch + "/c") + " ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+               FAKE_CLOCK_LIBRARY + " FAKE_CLOCK='1996-12-25 12:00:00' " + environment + " sh -c " +
+               shell_quoted("echo $$ > pid; exec " + shell_quoted(DAYCOUNT_BINARY) + " --echoes " + options);
+    }
     // The program in the pane, after a line of the shell's own, bracketed by
     // the terminal's settings; its status lands in a file.
-    void start(int height = 25)
+    void start(int height = 25, const std::string& options = "", int width = 80,
+               const std::string& environment = "")
     {
-        std::string program = "env -u DAYCOUNT_CONSOLE -u NO_COLOR -u GTPATH TZ=UTC DAYCOUNT_DRIVE_C=" +
-                              shell_quoted(scratch + "/c") +
-                              " ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + FAKE_CLOCK_LIBRARY +
-                              " FAKE_CLOCK='1996-12-25 12:00:00' sh -c " +
-                              shell_quoted("echo $$ > pid; exec " + shell_quoted(DAYCOUNT_BINARY) +
-                                           " --echoes");
-        run_in_pane(program, 80, height);
+        run_in_pane(program(options, environment), width, height);
+    }
+    // An interactive dash in an 80 x 25 pane, with job control, in the
+    // scratch directory with nothing but a prompt.
+    bool start_shell()
+    {
+        std::string shell = "cd " + shell_quoted(scratch) +
+                            " && exec env -i PATH=/usr/bin:/bin HOME=" + shell_quoted(scratch) +
+                            " TERM=\"$TERM\" LC_ALL=C.UTF-8 PS1='$ ' dash -i";
+        tmux("new-session -d -x 80 -y 25 -s t " + shell_quoted(shell));
+        return eventually([&] { return screen()[0] == "$"; });
+    }
+    void keys(const std::string& literal) { tmux("send-keys -t t -l " + shell_quoted(literal)); }
+    // Waits for the status line on screen row `row` to begin with `status`.
+    bool status_on(int row, const std::string& status)
+    {
+        bool shown = eventually([&] { return screen()[row - 1].find("║ " + status) != std::string::npos; });
+        if (!shown)
+            ADD_FAILURE() << "row " << row << " is \"" << screen()[row - 1] << "\", not " << status;
+        return shown;
     }
     // The echo on screen row `row` (1-based), or "" when the row holds none.
     std::string echo_on_row(int row)
@@ -73,9 +100,9 @@ TEST_F(EchoBrowser, WindowAsHighAsTheTerminalWithTitleHeaderRowsAndStatus)
     std::vector<std::string> rows = screen();
     EXPECT_EQ(rows[0], "          ╔═══════════════ Echo ages, stalest first ═══════════════╗");
     EXPECT_EQ(rows[1], "          ║ ECHO     DRIVE    DAY  DATE           AGE              ║");
-    EXPECT_EQ(rows[2], "          ║ E01/139  C:      3568  1996-10-08      78              ║");
-    EXPECT_EQ(rows[3], "          ║ E01/138  C:      3570  1996-10-10      76              ║██");
-    EXPECT_EQ(rows[20], "          ║ E01/121  C:      3604  1996-11-13      42              ║██");
+    EXPECT_EQ(rows[2], "          ║!E01/139  C:      3568  1996-10-08      78              ║");
+    EXPECT_EQ(rows[3], "          ║!E01/138  C:      3570  1996-10-10      76              ║██");
+    EXPECT_EQ(rows[20], "          ║!E01/121  C:      3604  1996-11-13      42              ║██");
     EXPECT_EQ(rows[21], "          ║ 1-19 of 40   ↑↓ PgUp PgDn Home End   q quits           ║██");
     EXPECT_EQ(rows[22], "          ╚════════════════════════════════════════════════════════╝██");
     EXPECT_EQ(rows[23], "                 █████████████████████████████████████████████████████");
@@ -90,10 +117,11 @@ TEST_F(EchoBrowser, RowsAreGreenWithinAWeekYellowUpToStaleRedOlder)
     tmux("send-keys -t t End");
     ASSERT_TRUE(shows_first("E01/118"));
     std::vector<std::string> rows = screen("-e");
-    // Each echo's colour is set where its row's text begins, after the frame.
+    // Each echo's colour is set where its row's text begins, after the frame
+    // (at the blank before the echo, or at the stale ones' mark).
     auto colour_before_echo = [&](int row) {
         const std::string& line = rows[row - 1];
-        size_t at = line.find(" E01/1");
+        size_t at = line.find_first_of(" !", line.find("E01/1") - 1);
         size_t sequence = line.rfind("\x1b[", at);
         return at == std::string::npos || sequence == std::string::npos ? std::string()
                                                                           : line.substr(sequence, at - sequence);
@@ -138,10 +166,17 @@ TEST_F(EchoBrowser, EachKeyScrollsTheRows)
         {"PageUp", "E01/136", " 4-22 of 40 "},
         {"End", "E01/118", " 22-40 of 40 "},
         {"Home", "E01/139", " 1-19 of 40 "},
+        // less's keys
+        {"j", "E01/138", " 2-20 of 40 "},
+        {"k", "E01/139", " 1-19 of 40 "},
+        {"Space", "E01/121", " 19-37 of 40 "},
+        {"b", "E01/139", " 1-19 of 40 "},
+        {"G", "E01/118", " 22-40 of 40 "},
+        {"g", "E01/139", " 1-19 of 40 "},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
-        tmux(std::string("send-keys -t t ") + step.key);
+        tmux(std::string("send-keys -t t ") + (std::string(step.key) == "G" ? "-l G" : step.key));
         EXPECT_TRUE(eventually([&] { return screen()[21].find(step.status) != std::string::npos; }))
             << screen()[21];
         EXPECT_EQ(echo_on_row(3), step.first);
@@ -225,6 +260,128 @@ TEST_F(EchoBrowser, ResizeRedrawsTheWindowForTheNewHeight)
     tmux("send-keys -t t q");
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("after"), file("before"));
+}
+
+// Stopped with Ctrl-Z, resized, resumed: the window takes the new size.
+TEST_F(EchoBrowser, ResumedInAnotherSizeTheWindowTakesIt)
+{
+    if (run_shell("command -v dash").empty())
+        GTEST_SKIP() << "dash is not installed";
+    ASSERT_TRUE(start_shell()) << "no prompt from dash";
+    keys(program("") + "\r");
+    ASSERT_TRUE(status_on(22, "1-19 of 40"));
+    tmux("send-keys -t t C-z");
+    ASSERT_TRUE(eventually([&] { return pane("#{alternate_on}") == "0\n"; })) << "not stopped";
+    tmux("resize-window -t t -y 15");
+    keys("fg\r");
+    // 15 rows: the status on row 12, the bottom frame on 13.
+    ASSERT_TRUE(status_on(12, "1-9 of 40"));
+    EXPECT_NE(screen()[12].find("╚═══"), std::string::npos) << screen()[12];
+    keys("q");
+    EXPECT_TRUE(eventually([&] { return pane("#{alternate_on}") == "0\n"; }));
+}
+
+// Output from another process lands on the window; Ctrl-L paints it over.
+TEST_F(EchoBrowser, CtrlLPaintsTheWholeWindowAgain)
+{
+    start();
+    ASSERT_TRUE(shows_first("E01/139"));
+    std::string tty = pane("#{pane_tty}");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    int fd = open(tty.c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(fd, 0) << tty;
+    const char stray[] = "\x1b[5;15HSTRAY OUTPUT";
+    ASSERT_EQ(write(fd, stray, sizeof stray - 1), static_cast<ssize_t>(sizeof stray - 1));
+    close(fd);
+    ASSERT_TRUE(eventually([&] { return screen()[4].find("STRAY OUTPUT") != std::string::npos; }));
+    tmux("send-keys -t t C-l");
+    EXPECT_TRUE(eventually([&] {
+        return screen()[4] == "          ║!E01/137  C:      3572  1996-10-12      74              ║██";
+    })) << screen()[4];
+    tmux("send-keys -t t Down");
+    EXPECT_TRUE(status_on(22, "2-20 of 40"));
+    for (int r = 1; r <= 25; ++r)
+        EXPECT_EQ(screen()[r - 1].find("STRAY"), std::string::npos) << "row " << r;
+}
+
+// Three echoes: the window holds three rows, the status says so and names
+// no scroll key; with --stale the title names the filter and every row,
+// stale, is marked, so that it shows without colour too.
+TEST_F(EchoBrowser, WindowAsTallAsItsRowsWithTheFilterInTheTitleAndStaleRowsMarked)
+{
+    fs::remove_all(scratch + "/c/MAILIN");
+    fs::create_directories(scratch + "/c/MAILIN");
+    // 6, 16 and 46 days old.
+    for (const char* name : {"F3640100.E01", "F3630101.E01", "F3600102.E01"})
+        write_file(scratch + "/c/MAILIN/" + name, "");
+    start(25, "--stale 30", 80, "NO_COLOR=1");
+    ASSERT_TRUE(status_on(4, "1-1 of 1"));
+    std::vector<std::string> rows = screen();
+    EXPECT_EQ(rows[0], "          ╔═════════ Echo ages, stalest first, --stale 30 ═════════╗");
+    EXPECT_EQ(rows[2], "          ║!E01/102  C:      3600  1996-11-09      46              ║██");
+    EXPECT_EQ(rows[3], "          ║ 1-1 of 1   q quits                                     ║██");
+    EXPECT_EQ(rows[4], "          ╚════════════════════════════════════════════════════════╝██");
+    EXPECT_EQ(rows[5], "                 █████████████████████████████████████████████████████");
+    for (int r = 7; r <= 25; ++r)
+        EXPECT_EQ(rows[r - 1], "") << "row " << r;
+    tmux("send-keys -t t q");
+    ASSERT_TRUE(finished());
+
+    // Without the filter: three rows, the stale ones (over 30 days) marked.
+    tmux("kill-server");
+    fs::remove(scratch + "/status");
+    start();
+    ASSERT_TRUE(status_on(6, "1-3 of 3   q quits"));
+    rows = screen();
+    EXPECT_EQ(rows[0], "          ╔═══════════════ Echo ages, stalest first ═══════════════╗");
+    EXPECT_EQ(rows[2].substr(0, 21), "          ║!E01/102") << rows[2];
+    EXPECT_EQ(rows[3].substr(0, 21), "          ║ E01/101") << rows[3];
+    EXPECT_EQ(rows[4].substr(0, 21), "          ║ E01/100") << rows[4];
+    EXPECT_NE(rows[6].find("╚═══"), std::string::npos) << rows[6];
+    EXPECT_EQ(rows[8], "");
+    tmux("send-keys -t t q");
+    ASSERT_TRUE(finished());
+}
+
+// Standard input not a terminal: the keys come from the terminal, as less
+// takes them; with no terminal to take them from, the table.
+TEST_F(EchoBrowser, KeysComeFromTheTerminalWhenStandardInputIsNone)
+{
+    run_in_pane(program("</dev/null"), 80, 25);
+    ASSERT_TRUE(shows_first("E01/139"));
+    tmux("send-keys -t t Down");
+    EXPECT_TRUE(status_on(22, "2-20 of 40"));
+    EXPECT_TRUE(file("status").empty()) << "the window did not wait";
+    tmux("send-keys -t t q");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+
+    tmux("kill-server");
+    fs::remove(scratch + "/status");
+    run_in_pane("setsid " + program("--stale 75 </dev/null"), 80, 25);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    std::vector<std::string> rows = screen();
+    EXPECT_EQ(rows[1], "ECHO     DRIVE    DAY  DATE           AGE") << "no table without a terminal";
+    EXPECT_EQ(rows[2], "E01/139  C:      3568  1996-10-08      78");
+}
+
+// On a terminal too small for the window (below 60 x 8), the table.
+TEST_F(EchoBrowser, TerminalTooSmallForTheWindowGetsTheTable)
+{
+    for (auto [width, height] : {std::pair{59, 25}, std::pair{80, 7}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        if (!socket.empty())
+            tmux("kill-server");
+        fs::remove(scratch + "/status");
+        start(height, "--stale 70", width);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(file("status"), "0\n");
+        EXPECT_EQ(pane("#{alternate_on}"), "0\n");
+        std::vector<std::string> rows = screen();
+        EXPECT_EQ(rows[1], "ECHO     DRIVE    DAY  DATE           AGE");
+        EXPECT_EQ(rows[2], "E01/139  C:      3568  1996-10-08      78");
+    }
 }
 
 }  // namespace

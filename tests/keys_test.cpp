@@ -370,23 +370,25 @@ TEST_F(KeysSession, ResizeWhileWaitingDrawsTheScreenAgainAndGivesTheResizeKey)
     EXPECT_EQ(con_get_key(), '7') << "the wait goes on as before";
 }
 
-TEST_F(KeysSession, ReturnToTheForegroundDrawsTheScreenAgainAndWaitsOn)
+// Back in the foreground the terminal may have another size: the caller is
+// told as for a resize, after the whole screen was drawn again.
+TEST_F(KeysSession, ReturnToTheForegroundDrawsTheScreenAgainAndGivesTheResizeKey)
 {
     std::atomic<int> key{key_none};
     std::thread reader([&] { key = con_get_key(); });
     ASSERT_TRUE(until_waiting());
     EXPECT_NE(drawn().find("entry"), std::string::npos) << "the first flush";
     kill(getpid(), SIGCONT);
+    reader.join();
+    EXPECT_EQ(key, dc_key_resize);
     std::string again = drawn();
     EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << again;
     EXPECT_NE(again.find("entry"), std::string::npos) << again;
-    EXPECT_EQ(key, key_none) << "no key came";
     termios now;
     tcgetattr(user, &now);
     EXPECT_FALSE(now.c_lflag & (ICANON | ECHO)) << "the input mode was not taken again";
     type("7");
-    reader.join();
-    EXPECT_EQ(key, '7');
+    EXPECT_EQ(con_get_key(), '7');
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ struct fake_terminal {
     bool seven_bit = false;  // only ASCII may arrive
     bool line_set = false;   // ESC ( 0 is in effect
     int shape = 0, bells = 0;
+    int region_top = 1, region_bottom = 0;  // the scrolling region (0: the last row)
+    std::string last_glyph;  // what REP repeats
+    int whole_scrolls = 0;   // rows the whole screen scrolled up by
     std::string fault;
 
     fake_terminal(int r, int c) : rows(r), columns(c), glyphs(r * c, "?"), looks(r * c) {}
@@ -103,6 +106,32 @@ struct fake_terminal {
     {
         if (fault.empty())
             fault = what;
+    }
+
+    int bottom_of_region() const { return region_bottom == 0 ? rows : region_bottom; }
+
+    // The region's rows move up (by 1) or down (by -1); a blank row comes in.
+    void scroll(int by)
+    {
+        int top = region_top, bottom = bottom_of_region();
+        auto row_of = [&](int r) { return glyphs.begin() + (r - 1) * columns; };
+        auto look_row = [&](int r) { return looks.begin() + (r - 1) * columns; };
+        if (by > 0) {
+            for (int r = top; r < bottom; ++r) {
+                std::copy(row_of(r + 1), row_of(r + 1) + columns, row_of(r));
+                std::copy(look_row(r + 1), look_row(r + 1) + columns, look_row(r));
+            }
+        } else {
+            for (int r = bottom; r > top; --r) {
+                std::copy(row_of(r - 1), row_of(r - 1) + columns, row_of(r));
+                std::copy(look_row(r - 1), look_row(r - 1) + columns, look_row(r));
+            }
+        }
+        if (by > 0 && top == 1 && bottom == rows)
+            ++whole_scrolls;
+        int blank = by > 0 ? bottom : top;
+        std::fill(row_of(blank), row_of(blank) + columns, " ");
+        std::fill(look_row(blank), look_row(blank) + columns, colours{now.fg, now.bg, false, false});
     }
 
     void move(int r, int c)
@@ -173,6 +202,20 @@ struct fake_terminal {
         case 'C': move(row, column + arg(0)); break;
         case 'D': move(row, column - arg(0)); break;
         case 'm': sgr(numbers); break;
+        case 'b':
+            if (last_glyph.empty())
+                fail("REP after no glyph");
+            for (int n = arg(0); n > 0; --n)
+                put(last_glyph);
+            break;
+        case 'r':
+            region_top = numbers.empty() ? 1 : arg(0);
+            region_bottom = numbers.size() < 2 ? 0 : arg(1);
+            if (region_top >= bottom_of_region() || bottom_of_region() > rows)
+                fail("DECSTBM " + body);
+            row = 1;
+            column = 1;
+            break;
         case 'J':
             if (numbers.size() != 1 || numbers[0] != 2)
                 fail("ED " + body);
@@ -193,6 +236,7 @@ struct fake_terminal {
         }
         glyphs[(row - 1) * columns + column - 1] = glyph;
         looks[(row - 1) * columns + column - 1] = now;
+        last_glyph = glyph;
         if (column < columns)
             ++column;
         else if (wrap)
@@ -213,6 +257,12 @@ struct fake_terminal {
                 else
                     fail("character set " + bytes.substr(i + 2, 1));
                 i += 3;
+            } else if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+                if (row == region_top)
+                    scroll(-1);
+                else if (row > 1)
+                    --row;
+                i += 2;
             } else if (b == 0x1B) {
                 if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
                     fail("ESC without [");
@@ -233,6 +283,14 @@ struct fake_terminal {
             } else if (b == '\a') {
                 ++bells;
                 ++i;
+            } else if (b == '\n') {
+                // As the terminal's output processing gives it: CR LF.
+                column = 1;
+                if (row == bottom_of_region())
+                    scroll(1);
+                else if (row < rows)
+                    ++row;
+                ++i;
             } else if (b < 0x20 || b == 0x7F) {
                 fail("control byte " + std::to_string(b));
                 ++i;
@@ -247,14 +305,16 @@ struct fake_terminal {
         }
     }
 
-    // Empty when the terminal shows the model's visible part.
+    // Empty when the terminal shows the model's visible part (moved up by
+    // the rows the whole screen scrolled).
     std::string differs_from_model(bool colour) const
     {
-        for (int r = 1; r <= std::min(rows, con_screen_height); ++r)
+        for (int r = 1 + whole_scrolls; r <= std::min(rows, con_screen_height); ++r)
             for (int c = 1; c <= std::min(columns, con_screen_width); ++c) {
                 const dc_cell& want = dc_console.screen[r - 1][c - 1];
-                const std::string& glyph = glyphs[(r - 1) * columns + c - 1];
-                colours look = looks[(r - 1) * columns + c - 1];
+                int at = (r - 1 - whole_scrolls) * columns + c - 1;
+                const std::string& glyph = glyphs[at];
+                colours look = looks[at];
                 colours should = colour ? expected_colours(want.attr) : colours{};
                 should.reverse =
                     seven_bit && seven_bit_glyphs[want.ch].kind == dc_seven_bit_glyph::reverse;
@@ -348,6 +408,78 @@ TEST_F(RenderTty, GapToTheNextChangeIsRewrittenOnlyWhenShorterThanAMove)
         dc_console.screen[1][10 + each.cells] = dc_cell{'Y', 0x07};
         EXPECT_EQ(flush(), each.bytes);
     }
+}
+
+// Fewer than 16 colours: bright as bold; none: what stands out in colour
+// (a background, a bright foreground) as reverse video and bold.
+TEST_F(RenderTty, ColoursOfTerminalsWithEightColoursOrNone)
+{
+    struct {
+        int colours, look;
+        const char* sgr;
+    } const cases[] = {
+        {8, 0x1F, "\x1b[0;1;37;44m"},   // bright white on blue
+        {8, 0x1E, "\x1b[0;1;33;44m"},   // yellow
+        {8, 0x17, "\x1b[0;37;44m"},     // grey on blue: no bold
+        {8, 0x08, "\x1b[0;1;30;40m"},   // a shadow's dark grey
+        {8, 0x07, "\x1b[m"},
+        {0, 0x1F, "\x1b[0;1;7m"},       // a window's frame
+        {0, 0x17, "\x1b[0;7m"},
+        {0, 0x0E, "\x1b[0;1m"},         // yellow on black
+        {0, 0x08 | tty_reverse, "\x1b[0;1;7m"},
+        {0, 0x10 | tty_reverse, "\x1b[0m"},  // reverse of reverse
+        {0, 0x9F, "\x1b[0;1;5;7m"},
+    };
+    char out[20];
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.look);
+        EXPECT_EQ(std::string(out, sgr_for(each.look, out, each.colours)), each.sgr) << each.colours;
+    }
+}
+
+// A list scrolled by one row: the rows that moved scroll in the terminal's
+// scrolling region, and only the row that came in is drawn.
+TEST_F(RenderTty, OneRowScrollUsesTheScrollingRegion)
+{
+    tty_caps caps;
+    caps.scroll_region = true;
+    tty_flush how;
+    how.caps = &caps;
+    how.clear = true;
+    con_cursor(0);
+    char line[16];
+    for (int row = 3; row <= 12; ++row) {
+        std::snprintf(line, sizeof line, "row %02d", row);
+        at(5, row, 0x1F, line);
+    }
+    flush(how);
+    how.clear = false;
+    for (int row = 3; row <= 12; ++row) {
+        std::snprintf(line, sizeof line, "row %02d", row + 1);
+        at(5, row, 0x1F, line);
+    }
+    EXPECT_EQ(flush(how), "\x1b[m\x1b[3;12r\x1b[12H\n\x1b[r\x1b[12;5H\x1b[0;97;44mrow 13");
+    for (int row = 3; row <= 12; ++row) {
+        std::snprintf(line, sizeof line, "row %02d", row);
+        at(5, row, 0x1F, line);
+    }
+    EXPECT_EQ(flush(how), "\x1b[m\x1b[3;12r\x1b[3H\x1bM\x1b[r\x1b[3;5H\x1b[0;97;44mrow 03");
+}
+
+// REP where a run of one cell is longer than the sequence.
+TEST_F(RenderTty, RunsOfOneCellAreRepeatedWhereTheTerminalHasRep)
+{
+    tty_caps caps;
+    caps.rep = true;
+    tty_flush how;
+    how.caps = &caps;
+    how.clear = true;
+    con_cursor(0);
+    flush(how);
+    how.clear = false;
+    at(1, 2, 0x07, "\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd");  // ten ═
+    at(1, 3, 0x07, "xx");
+    EXPECT_EQ(flush(how), "\x1b[B═\x1b[9b\x1b[3Hxx") << "two x: shorter as they are";
 }
 
 TEST_F(RenderTty, ColoursFollowThePcOrderBrightForegroundsAndBlink)
@@ -459,7 +591,7 @@ TEST_F(RenderTty, UnknownTerminalIsPaintedWhole)
 // where the console's is, and nothing was sent that a terminal could
 // misdraw (in 7-bit mode: nothing but ASCII).
 void random_flushes(tty_view& view, const std::function<std::string(tty_flush)>& flush,
-                    bool seven_bit, unsigned seed)
+                    bool seven_bit, unsigned seed, const tty_caps& caps = tty_builtin_caps)
 {
     std::mt19937 random(seed);
     auto pick = [&](int low, int high) {
@@ -477,7 +609,28 @@ void random_flushes(tty_view& view, const std::function<std::string(tty_flush)>&
         for (int step = 0; step < 12; ++step) {
             bool whole_clear = false;
             for (int change = pick(1, 6); change > 0; --change) {
-                switch (pick(0, 6)) {
+                switch (pick(0, 7)) {
+                case 7: {
+                    // A list in a window scrolled by a row, up or down.
+                    int left = pick(1, 10), top = pick(1, 5);
+                    con_window(left, top, pick(70, 80), pick(15, 25));
+                    if (pick(0, 1) == 0) {
+                        con_goto(1, dc_console.win_bottom - dc_console.win_top + 1);
+                        con_puts("\nnew row");
+                    } else {
+                        dc_cell cells[80 * 25];
+                        int width = dc_console.win_right - dc_console.win_left + 1;
+                        con_read_rect(dc_console.win_left, dc_console.win_top, dc_console.win_right,
+                                      dc_console.win_bottom - 1, cells);
+                        con_write_rect(dc_console.win_left, dc_console.win_top + 1, dc_console.win_right,
+                                       dc_console.win_bottom, cells);
+                        for (int c = 0; c < width; ++c)
+                            cells[c] = dc_cell{'-', dc_console.attribute};
+                        con_write_rect(dc_console.win_left, dc_console.win_top, dc_console.win_right,
+                                       dc_console.win_top, cells);
+                    }
+                    break;
+                }
                 case 0: {
                     int left = pick(1, 80), top = pick(1, 25);
                     con_window(left, top, pick(left, 80), pick(top, 25));
@@ -513,14 +666,36 @@ void random_flushes(tty_view& view, const std::function<std::string(tty_flush)>&
             how.clear = whole_clear;
             how.final = step == 11;
             how.seven_bit = seven_bit;
+            how.caps = &caps;
             terminal.feed(flush(how));
             ASSERT_EQ(terminal.fault, "") << "step " << step;
             ASSERT_EQ(terminal.differs_from_model(colour), "") << "step " << step;
             bool visible = dc_console.shape != dc_cursor_shape::hidden;
             ASSERT_EQ(terminal.visible, visible);
-            if (visible || how.final) {
-                int row = dc_console.win_top + dc_console.cur_y - 1;
-                int column = dc_console.win_left + dc_console.cur_x - 1;
+            int row = dc_console.win_top + dc_console.cur_y - 1;
+            int column = dc_console.win_left + dc_console.cur_x - 1;
+            if (how.final) {
+                // Where the model's cursor is, when that cell is on the
+                // terminal below every row it shows something on; else at
+                // column 1 below the lowest such row, scrolling past the last.
+                int shown_rows = std::min(terminal.rows, con_screen_height);
+                int lowest = 0;
+                for (int r = 1; r <= shown_rows; ++r)
+                    for (int c = 1; c <= std::min(terminal.columns, con_screen_width); ++c) {
+                        const dc_cell& cell = dc_console.screen[r - 1][c - 1];
+                        bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
+                        if (!blank || (colour && (cell.attr & 0x70) != 0))
+                            lowest = r;
+                    }
+                bool stays = row <= terminal.rows && column <= terminal.columns && row > lowest;
+                if (!stays) {
+                    column = 1;
+                    row = lowest < terminal.rows ? lowest + 1 : terminal.rows;
+                    ASSERT_EQ(terminal.whole_scrolls, lowest < terminal.rows ? 0 : 1);
+                }
+                ASSERT_EQ(terminal.row, row);
+                ASSERT_EQ(terminal.column, column);
+            } else if (visible) {
                 ASSERT_EQ(terminal.row, std::min({row, terminal.rows, con_screen_height}));
                 ASSERT_EQ(terminal.column,
                           std::min({column, terminal.columns, con_screen_width}));
@@ -540,6 +715,28 @@ TEST_F(RenderTty, RandomFlushesAlwaysLeaveTheTerminalShowingTheModel)
 TEST_F(RenderTty, RandomSevenBitFlushesShowTheModelInAsciiOnly)
 {
     random_flushes(view, [this](tty_flush how) { return flush(how); }, true, 19870101);
+}
+
+// The same with REP and the scrolling region, as xterm's terminfo entry
+// offers them.
+TEST_F(RenderTty, RandomFlushesWithRepAndScrollingRegionShowTheModel)
+{
+    tty_caps xterm;
+    xterm.rep = true;
+    xterm.scroll_region = true;
+    int scrolls = 0, repeats = 0;
+    auto counted = [&](tty_flush how) {
+        std::string bytes = flush(how);
+        for (size_t at = 0; (at = bytes.find("\x1b[r", at)) != std::string::npos; ++at)
+            ++scrolls;
+        for (size_t at = 0; (at = bytes.find('b', at)) != std::string::npos; ++at)
+            repeats += at > 0 && bytes[at - 1] >= '0' && bytes[at - 1] <= '9';
+        return bytes;
+    };
+    random_flushes(view, counted, false, 19961225, xterm);
+    random_flushes(view, counted, true, 19950101, xterm);
+    EXPECT_GT(scrolls, 20) << "the scenes hardly scrolled";
+    EXPECT_GT(repeats, 20) << "the scenes hardly repeated a glyph";
 }
 
 // Under the 7-bit rule a frame is one switch to the line-drawing set and its
@@ -850,6 +1047,10 @@ std::string drain(int fd)
     }
 }
 
+// A TERM that no terminfo database holds: the built-in bytes, as the
+// golden bytes below give them.
+constexpr const char* unknown_term = "daycount-test-no-such-terminal";
+
 class TerminalOutput : public ::testing::Test {
 protected:
     void SetUp() override
@@ -857,14 +1058,22 @@ protected:
         console_reset();
         ASSERT_EQ(pipe(fds), 0);
         fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        if (const char* term = getenv("TERM"))
+            saved_term = term;
+        setenv("TERM", unknown_term, 1);
     }
     void TearDown() override
     {
         con_close();
         close(fds[0]);
         close(fds[1]);
+        if (saved_term.empty())
+            unsetenv("TERM");
+        else
+            setenv("TERM", saved_term.c_str(), 1);
     }
     int fds[2] = {-1, -1};
+    std::string saved_term;
 };
 
 TEST_F(TerminalOutput, TtyFlushesDiffAndTheCloseRestoresTheTerminal)

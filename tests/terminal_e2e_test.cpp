@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,18 @@ protected:
         return out;
     }
     bool cursor_in_month_field() { return pane("#{cursor_x},#{cursor_y}") == "34,8\n"; }
+    // The pane after a run whose live screen was on the alternate screen:
+    // the user's screen back as it was, nothing of the window left on it.
+    bool shows_shell_only()
+    {
+        std::vector<std::string> rows = screen();
+        if (rows[0] != "the shell was here")
+            return false;
+        for (size_t r = 1; r < rows.size(); ++r)
+            if (!rows[r].empty())
+                return false;
+        return true;
+    }
 };
 
 TEST_F(TerminalE2e, ResultWindowStaysDrawnWithTheCursorOnRow22AndTheTerminalRestored)
@@ -212,9 +226,11 @@ TEST_F(TerminalE2e, OutOfRangeMonthAndDayWarnAndAskAgain)
 
 TEST_F(TerminalE2e, NarrowTerminalClipsWithoutWrappingOrScrolling)
 {
-    start("12-25-95", false, 50, 24);
+    start("12-25-95 2>err", false, 50, 24);
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(file("err"), "daycount: the terminal (50x24) is smaller than the window: Monday 12-25-1995, "
+                           "netmail day 3280\n");
     EXPECT_EQ(picture(1, 5, 50, 12), christmas_1995_rows(50));
     EXPECT_EQ(screen()[12], "") << "a row wrapped onto the next";
     EXPECT_EQ(pane("#{cursor_x},#{cursor_y},#{wrap_flag}"), "0,21,1\n");
@@ -551,18 +567,20 @@ TEST_F(TerminalE2e, ResizeWhileWaitingRedrawsInTheNewSizeWithoutWrapping)
     EXPECT_EQ(pane("#{wrap_flag}"), "1\n");
 }
 
-// /I with standard output in a file: the entry window on the terminal (as
-// interactive filters draw on /dev/tty), the final screen as text in the
-// file.
-TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheTerminalAndLeavesTextInTheFile)
+// /I with standard output in a file: the entry window on the terminal's
+// alternate screen (as interactive filters draw on /dev/tty), the user's
+// screen back afterwards, the final screen as text in the file.
+TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheAlternateScreenAndLeavesTextInTheFile)
 {
     start("/I > screen.txt");
     ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
         << "nothing drawn on the terminal:\n" << picture(1, 1, 80, 25);
+    EXPECT_EQ(pane("#{alternate_on}"), "1\n");
     type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
+    EXPECT_TRUE(shows_shell_only()) << picture(1, 1, 80, 25);
+    EXPECT_EQ(pane("#{alternate_on},#{cursor_flag},#{wrap_flag}"), "0,1,1\n");
     EXPECT_EQ(file("after"), file("before"));
     std::string want = "\n\n\n\n";
     for (size_t at = 0; at < std::strlen(christmas_1995_window);) {
@@ -578,6 +596,26 @@ TEST_F(TerminalE2e, EntryWithStandardOutputInAFileDrawsOnTheTerminalAndLeavesTex
     EXPECT_EQ(got, want);
 }
 
+// `daycount /I | cat`: the live window leaves no torn copy above the text
+// that comes through the pipe.
+TEST_F(TerminalE2e, EntryPipedToCatLeavesOnlyThePipedTextOnTheScreen)
+{
+    start("/I | cat");
+    ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
+        << picture(1, 1, 80, 25);
+    type_christmas_1995();
+    ASSERT_TRUE(finished());
+    std::vector<std::string> rows = screen();
+    EXPECT_EQ(rows[0], "the shell was here");
+    // The piped screen follows the shell's line: its four blank rows, then
+    // the result window on rows 6-13.
+    for (int r = 2; r <= 5; ++r)
+        EXPECT_EQ(rows[r - 1], "") << "row " << r;
+    EXPECT_EQ(picture(25, 6, 58, 13), christmas_1995_window);
+    for (int r = 14; r <= 25; ++r)
+        EXPECT_EQ(rows[r - 1], "") << "row " << r;
+}
+
 // The same for the ansi renderer, whose final screen keeps its colours.
 TEST_F(TerminalE2e, EntryWithAnsiOutputInAFileDrawsOnTheTerminalToo)
 {
@@ -587,7 +625,7 @@ TEST_F(TerminalE2e, EntryWithAnsiOutputInAFileDrawsOnTheTerminalToo)
     type_christmas_1995();
     ASSERT_TRUE(finished());
     EXPECT_EQ(file("status"), "0\n");
-    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window);
+    EXPECT_TRUE(shows_shell_only()) << picture(1, 1, 80, 25);
     std::string got = file("screen.ans");
     EXPECT_NE(got.find("\x1b[0;97;44m"), std::string::npos) << got;
     EXPECT_NE(got.find("Netmail Day"), std::string::npos) << got;
@@ -630,10 +668,10 @@ struct pty_run {
 
 // Runs the program on a pseudo-terminal of 80 x 25 that is its controlling
 // terminal and its standard input, output and error, but the descriptors
-// in `closed`; every byte it sends.  A run that has not ended within 20
-// seconds is killed (status 137).
+// in `closed`, with `typed` typed ahead; every byte it sends.  A run that
+// has not ended within 20 seconds is killed (status 137).
 pty_run run_on_pty(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::vector<int>& closed = {})
+                   const std::vector<int>& closed = {}, const std::string& typed = "")
 {
     pty_run result;
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -669,6 +707,8 @@ pty_run run_on_pty(const std::vector<std::string>& args, const std::vector<std::
         execve(DAYCOUNT_BINARY, argv.data(), envp.data());
         _exit(127);
     }
+    if (!typed.empty() && write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+        return result;
     char chunk[4096];
     for (int waited_ms = 0;;) {
         pollfd readable{master, POLLIN, 0};
@@ -752,7 +792,7 @@ TEST_P(TerminalLocale, EveryByteFollowsTheLocalesCharacterSet)
         GTEST_SKIP() << "no pseudo-terminals here";
     ASSERT_EQ(run.status, 0) << run.bytes;
     if (GetParam().utf8) {
-        EXPECT_NE(run.bytes.find("╔══"), std::string::npos);
+        EXPECT_NE(run.bytes.find("╔═"), std::string::npos);
         return;
     }
     for (size_t i = 0; i < run.bytes.size(); ++i) {
@@ -772,5 +812,416 @@ INSTANTIATE_TEST_SUITE_P(
                       locale_case{{"LC_CTYPE=POSIX", "LANG=en_US.UTF-8"}, false},
                       locale_case{{"LANG=C.UTF-8"}, true},
                       locale_case{{"LC_ALL=", "LC_CTYPE=en_GB.utf8", "LANG=C"}, true}));
+
+// ---- any terminal ----------------------------------------------------------------
+
+// A terminfo entry as infocmp prints it: its string capabilities decoded
+// (padding dropped), its numbers, its flags.
+struct terminfo_entry {
+    std::map<std::string, std::string> strings;
+    std::map<std::string, int> numbers;
+    bool found = false;
+
+    std::string operator[](const std::string& name) const
+    {
+        auto at = strings.find(name);
+        return at == strings.end() ? std::string() : at->second;
+    }
+    int number(const std::string& name) const
+    {
+        auto at = numbers.find(name);
+        return at == numbers.end() ? -1 : at->second;
+    }
+};
+
+std::string decoded_capability(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+            i = text.find('>', i);
+            continue;
+        }
+        if (c == '^' && i + 1 < text.size()) {
+            out += static_cast<char>(text[++i] & 0x1F);
+        } else if (c == '\\' && i + 1 < text.size()) {
+            char e = text[++i];
+            switch (e) {
+            case 'E': case 'e': out += '\x1b'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 's': out += ' '; break;
+            default:
+                if (e >= '0' && e <= '7') {
+                    int value = 0;
+                    for (int n = 0; n < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++n)
+                        value = value * 8 + (text[i++] - '0');
+                    --i;
+                    out += static_cast<char>(value == 0 ? 0x80 : value);
+                } else {
+                    out += e;  // \, \: \^ \\ .
+                }
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+terminfo_entry infocmp(const std::string& term)
+{
+    terminfo_entry entry;
+    std::string text = run_shell("infocmp -1 " + shell_quoted(term) + " 2>/dev/null");
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (line.empty() || line[0] != '\t')
+            continue;
+        line = line.substr(1, line.size() - 2);  // the tab, the comma
+        entry.found = true;
+        size_t equals = line.find('='), hash = line.find('#');
+        if (equals != std::string::npos)
+            entry.strings[line.substr(0, equals)] = decoded_capability(line.substr(equals + 1));
+        else if (hash != std::string::npos)
+            entry.numbers[line.substr(0, hash)] = std::stoi(line.substr(hash + 1), nullptr, 0);
+    }
+    return entry;
+}
+
+// The parameters of every SGR sequence in bytes.
+std::vector<int> sgr_parameters(const std::string& bytes)
+{
+    std::vector<int> all;
+    for (size_t at = 0; (at = bytes.find("\x1b[", at)) != std::string::npos; at += 2) {
+        size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || bytes[end] != 'm')
+            continue;
+        std::string params = bytes.substr(at + 2, end - at - 2);
+        for (size_t p = 0; p <= params.size();) {
+            size_t semicolon = params.find(';', p);
+            std::string one = params.substr(p, semicolon == std::string::npos ? std::string::npos : semicolon - p);
+            all.push_back(one.empty() ? 0 : std::stoi(one));
+            if (semicolon == std::string::npos)
+                break;
+            p = semicolon + 1;
+        }
+    }
+    return all;
+}
+
+bool has(const std::string& bytes, const std::string& part) { return bytes.find(part) != std::string::npos; }
+
+class TerminalTerminfo : public ::testing::TestWithParam<const char*> {};
+
+// The result screen, the same under the 7-bit rule, and the --echoes window
+// left with q, each on a pseudo-terminal with TERM set: colours, the
+// alternate screen, cursor visibility and line drawing as the entry says.
+TEST_P(TerminalTerminfo, BytesFollowTheTerminalsEntry)
+{
+    if (run_shell("command -v infocmp").empty())
+        GTEST_SKIP() << "infocmp is not installed";
+    const std::string term = GetParam();
+    terminfo_entry entry = infocmp(term);
+    if (!entry.found)
+        GTEST_SKIP() << "no terminfo entry for " << term;
+    std::string scratch = make_scratch_dir();
+    std::filesystem::create_directories(scratch + "/c/MAILIN");
+    write_file(scratch + "/c/MAILIN/F3600123.E01", "");
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=" + term, "GTPATH=" + scratch,
+                                    "DAYCOUNT_DRIVE_C=" + scratch + "/c"};
+    auto with = [&](const char* variable) {
+        std::vector<std::string> more = env;
+        more.push_back(variable);
+        return more;
+    };
+    pty_run result = run_on_pty({"12-25-95"}, with("LANG=C.UTF-8"));
+    pty_run seven_bit = run_on_pty({"12-25-95"}, with("LC_ALL=C"));
+    pty_run echoes = run_on_pty({"--echoes"}, with("LANG=C.UTF-8"), {}, "q");
+    remove_tree(scratch);
+    if (result.status == -1)
+        GTEST_SKIP() << "no pseudo-terminals here";
+    ASSERT_EQ(result.status, 0) << result.bytes;
+    ASSERT_EQ(seven_bit.status, 0) << seven_bit.bytes;
+    ASSERT_EQ(echoes.status, 0) << echoes.bytes;
+
+    // Colours: 90-97 only with 16 or more, bold for bright below that, and
+    // none at all but reverse video and bold on a monochrome terminal.
+    int colours = entry.number("colors");
+    std::vector<int> sgr = sgr_parameters(result.bytes);
+    auto any = [&](int low, int high) {
+        for (int p : sgr)
+            if (p >= low && p <= high)
+                return true;
+        return false;
+    };
+    if (colours >= 16) {
+        EXPECT_TRUE(any(97, 97)) << "bright white as SGR 97";
+    } else if (colours >= 8) {
+        EXPECT_FALSE(any(90, 97)) << "SGR 90-97 for " << colours << " colours";
+        EXPECT_TRUE(has(result.bytes, "\x1b[0;1;37;44m")) << "bright white as bold white";
+    } else {
+        EXPECT_FALSE(any(30, 49) || any(90, 107)) << "colours on a monochrome terminal";
+        EXPECT_TRUE(any(7, 7) && any(1, 1)) << "no reverse video and bold";
+    }
+
+    // Cursor visibility (hidden while the window waits): civis and cnorm,
+    // or never hidden.
+    if (!entry["civis"].empty()) {
+        EXPECT_TRUE(has(echoes.bytes, entry["civis"]));
+        EXPECT_TRUE(has(echoes.bytes, entry["cnorm"]));
+    } else {
+        EXPECT_FALSE(has(echoes.bytes, "\x1b[?25l")) << "the cursor hidden without civis";
+    }
+
+    // The result screen stays on the main screen; the window comes and goes
+    // on the alternate one where there is one.
+    for (const std::string& bytes : {result.bytes, seven_bit.bytes}) {
+        EXPECT_FALSE(has(bytes, "\x1b[?1049h") || has(bytes, "\x1b[?47h"));
+    }
+    if (!entry["smcup"].empty()) {
+        EXPECT_TRUE(has(echoes.bytes, entry["smcup"]));
+        EXPECT_TRUE(has(echoes.bytes, entry["rmcup"]));
+    } else {
+        EXPECT_FALSE(has(echoes.bytes, "\x1b[?1049h") || has(echoes.bytes, "\x1b[?47h"))
+            << "an alternate screen the terminal does not have";
+    }
+
+    // Line drawing by acsc: the frame's corner and line as the entry maps
+    // them, after enacs where the entry has one.
+    std::string acsc = entry["acsc"];
+    auto mapped = [&](char vt100) {
+        for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+            if (acsc[i] == vt100)
+                return acsc[i + 1];
+        return '\0';
+    };
+    ASSERT_FALSE(entry["smacs"].empty() || acsc.empty()) << "every entry tested has line drawing";
+    std::string frame = entry["smacs"] + mapped('l') + mapped('q');
+    EXPECT_TRUE(has(seven_bit.bytes, frame)) << "no frame in the terminal's line drawing";
+    if (!entry["enacs"].empty()) {
+        size_t enabled = seven_bit.bytes.find(entry["enacs"]);
+        EXPECT_TRUE(enabled != std::string::npos && enabled < seven_bit.bytes.find(frame));
+    }
+    EXPECT_TRUE(has(seven_bit.bytes, entry["rmacs"]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, TerminalTerminfo,
+                         ::testing::Values("vt100", "linux", "xterm-mono", "xterm-256color"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+// A TERM without a terminfo entry keeps the built-in bytes: sixteen
+// colours, xterm's cursor visibility, the VT100 line drawing.
+TEST(TerminalUnknownTerm, KeepsTheBuiltInBytes)
+{
+    std::string scratch = make_scratch_dir();
+    std::filesystem::create_directories(scratch + "/c/MAILIN");
+    write_file(scratch + "/c/MAILIN/F3600123.E01", "");
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=daycount-no-such-terminal",
+                                    "GTPATH=" + scratch, "DAYCOUNT_DRIVE_C=" + scratch + "/c"};
+    std::vector<std::string> seven = env;
+    seven.push_back("LC_ALL=C");
+    env.push_back("LANG=C.UTF-8");
+    pty_run result = run_on_pty({"12-25-95"}, env);
+    pty_run seven_bit = run_on_pty({"12-25-95"}, seven);
+    pty_run echoes = run_on_pty({"--echoes"}, env, {}, "q");
+    remove_tree(scratch);
+    if (result.status == -1)
+        GTEST_SKIP() << "no pseudo-terminals here";
+    EXPECT_TRUE(has(result.bytes, "\x1b[0;97;44m"));
+    EXPECT_TRUE(has(seven_bit.bytes, "\x1b(0lqqq"));
+    EXPECT_TRUE(has(echoes.bytes, "\x1b[?1049h"));
+    EXPECT_TRUE(has(echoes.bytes, "\x1b[?25l"));
+    EXPECT_TRUE(has(echoes.bytes, "\x1b[?25h"));
+}
+
+// Every kind of run on terminals smaller than its windows and on one larger
+// than the PC's screen: what fits is drawn, a window cut says so on
+// standard error with its result, and the shell's next words land on a row
+// of their own below every window.
+struct size_case {
+    const char* arguments;
+    const char* typed;  // keys for /I, typed ahead
+    int width, height;
+    const char* environment;
+    const char* reported;  // standard error, the "daycount: " left out
+    const char* shown;     // on the screen when nothing was reported
+};
+
+class TerminalSizes : public TerminalE2e, public ::testing::WithParamInterface<size_case> {};
+
+TEST_P(TerminalSizes, WhatIsCutIsReportedAndThePromptLandsBelowTheWindows)
+{
+    const size_case& c = GetParam();
+    std::filesystem::create_directories(scratch + "/c/MAILIN");
+    write_file(scratch + "/c/MAILIN/F3600123.E01", "");
+    start(std::string(c.arguments) + " 2>err; s=$?; printf PROMPT; (exit $s)", false, c.width, c.height,
+          std::string("TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + FAKE_CLOCK_LIBRARY +
+              " FAKE_CLOCK='1996-12-25 12:00:00' DAYCOUNT_DRIVE_C=" + shell_quoted(scratch + "/c") + " " +
+              c.environment);
+    if (*c.typed) {
+        ASSERT_TRUE(eventually([&] { return waiting_for_key(); }));
+        keys(c.typed);
+    }
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    std::string reported = *c.reported ? std::string("daycount: ") + c.reported + "\n" : "";
+    EXPECT_EQ(file("err"), reported);
+    std::string text = tmux("capture-pane -p -t t");
+    if (!*c.reported) {
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    }
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        rows.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    size_t prompt = 0;
+    while (prompt < rows.size() && rows[prompt].find("PROMPT") == std::string::npos)
+        ++prompt;
+    ASSERT_LT(prompt, rows.size()) << text;
+    EXPECT_EQ(rows[prompt], "PROMPT") << "the prompt on a window's row:\n" << text;
+    for (size_t r = prompt + 1; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r], "") << "a window below the prompt:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, TerminalSizes,
+    ::testing::Values(
+        size_case{"", "", 40, 12, "",
+                  "the terminal (40x12) is smaller than the window: Wednesday 12-25-1996, netmail day 3646", ""},
+        size_case{"", "", 80, 20, "", "", "3646"},
+        size_case{"", "", 40, 12, "LC_ALL=C",
+                  "the terminal (40x12) is smaller than the window: Wednesday 12-25-1996, netmail day 3646", ""},
+        size_case{"", "", 80, 20, "NO_COLOR=1", "", "3646"},
+        size_case{"E01/123", "", 40, 12, "",
+                  "the terminal (40x12) is smaller than the windows: Wednesday 12-25-1996, netmail day 3646; "
+                  "E01/123 is 46 days old",
+                  ""},
+        size_case{"E01/123", "", 80, 20, "",
+                  "the terminal (80x20) is smaller than the window: E01/123 is 46 days old", ""},
+        size_case{"/I", "12\r25\r96\r", 40, 12, "",
+                  "the terminal (40x12) is smaller than the window: Wednesday 12-25-1996, netmail day 3646", ""},
+        size_case{"/I", "12\r25\r96\r", 80, 20, "", "", "3646"},
+        size_case{"E01/999", "", 80, 20, "",
+                  "the terminal (80x20) is smaller than the window: no control file for echo E01/999 on drives C - E",
+                  ""},
+        size_case{"", "", 132, 50, "", "", "3646"},
+        size_case{"E01/123", "", 132, 50, "", "", "46 Days Old"}),
+    [](const ::testing::TestParamInfo<size_case>& info) {
+        const size_case& c = info.param;
+        std::string name = *c.arguments == 0 ? "Today" : c.arguments[0] == '/' ? "Entry" : "Echo";
+        if (std::string(c.arguments) == "E01/999")
+            name = "NoEcho";
+        name += std::to_string(c.width) + "x" + std::to_string(c.height);
+        if (*c.environment)
+            name += std::string(c.environment).find("LC_ALL") == 0 ? "SevenBit" : "NoColor";
+        return name;
+    });
+
+// Where no screen shows the entry window (TERM=dumb, or the text screen
+// asked for on the terminal), /I asks line by line on the terminal, with
+// the window's own texts and warnings, each field after its own prompt;
+// never on standard output.
+struct prompt_case {
+    const char* environment;
+    const char* redirection;
+};
+
+class TerminalPrompts : public TerminalE2e, public ::testing::WithParamInterface<prompt_case> {};
+
+TEST_P(TerminalPrompts, EntryWithoutAScreenAsksLineByLine)
+{
+    start(std::string("/I") + GetParam().redirection, false, 80, 25, GetParam().environment);
+    auto prompts = [&](const std::string& text, int count) {
+        return eventually([&] {
+            std::string all = tmux("capture-pane -p -t t -S -100");
+            int found = 0;
+            for (size_t at = 0; (at = all.find(text, at)) != std::string::npos; ++at)
+                ++found;
+            return found >= count;
+        });
+    };
+    ASSERT_TRUE(prompts("Please Enter The Date", 1)) << tmux("capture-pane -p -t t");
+    ASSERT_TRUE(prompts("Month:", 1));
+    keys("13\r");
+    ASSERT_TRUE(prompts("Month: 13", 1)) << "what is typed shows";
+    ASSERT_TRUE(prompts("Month Must Be From 1 - 12", 1));
+    ASSERT_TRUE(prompts("Month:", 2));
+    keys("12\r");
+    ASSERT_TRUE(prompts("Day:", 1));
+    keys("25\r");
+    ASSERT_TRUE(prompts("Year:", 1));
+    keys("95\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(file("after"), file("before"));
+    std::string all = tmux("capture-pane -p -t t -S -100");
+    if (*GetParam().redirection) {
+        std::string text = file("screen.txt");
+        EXPECT_NE(text.find("Netmail Day"), std::string::npos) << text;
+        EXPECT_NE(text.find("3280"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Month"), std::string::npos) << "a prompt on standard output";
+    } else {
+        EXPECT_NE(all.find("3280"), std::string::npos) << all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, TerminalPrompts,
+                         ::testing::Values(prompt_case{"TERM=dumb", ""},
+                                           prompt_case{"DAYCOUNT_CONSOLE=text", ""},
+                                           prompt_case{"TERM=dumb", " > screen.txt"}),
+                         [](const ::testing::TestParamInfo<prompt_case>& info) {
+                             std::string name = std::string(info.param.environment).find("dumb") !=
+                                                        std::string::npos
+                                                    ? "Dumb"
+                                                    : "TextConsole";
+                             return name + (*info.param.redirection ? "IntoAFile" : "");
+                         });
+
+// Piped keys need no prompt: none is written.
+TEST_F(TerminalE2e, EntryFromPipedKeysAsksNothing)
+{
+    start("/I 2>err < keys.txt", false, 80, 25, "TERM=dumb");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "2\n") << "keys.txt is missing: no date";
+    write_file(scratch + "/keys.txt", "12\n25\n95\n");
+    tmux("kill-server");
+    std::filesystem::remove(scratch + "/status");
+    start("/I < keys.txt", false, 80, 25, "TERM=dumb");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    std::string all = tmux("capture-pane -p -t t");
+    EXPECT_EQ(all.find("Month:"), std::string::npos) << all;
+    EXPECT_NE(all.find("3280"), std::string::npos) << all;
+}
+
+// A run that reads no key draws in the background as any program's output
+// does, and changes no mode of the terminal there.
+TEST_F(TerminalE2e, BackgroundRunThatReadsNoKeyDraws)
+{
+    if (run_shell("command -v dash").empty())
+        GTEST_SKIP() << "dash is not installed";
+    ASSERT_TRUE(start_shell()) << "no prompt from dash";
+    keys("stty -g > before; " + program_line("12-25-95") + " & wait $!; echo $? > status; stty -g > after\r");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window) << picture(1, 1, 80, 25);
+    ASSERT_TRUE(eventually([&] { return !file("after").empty(); }));
+    EXPECT_EQ(file("after"), file("before"));
+    EXPECT_EQ(pane("#{cursor_flag},#{wrap_flag}"), "1,1\n");
+}
 
 }  // namespace

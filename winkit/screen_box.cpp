@@ -10,9 +10,10 @@
 
 #include "winkit/frames.h"
 
+dc_cell* dc_snapshot_cells = nullptr;
+
 namespace {
 
-dc_cell* snapshot_cells = nullptr;
 
 bool on_screen(int left, int top, int right, int bottom, const console_info& info)
 {
@@ -119,21 +120,15 @@ dc_cell* scr_snapshot(int16_t operation)
     con_info(info);
     const int w = info.screen_width, h = info.screen_height;
     if (operation == scr_snapshot_save) {
-        mem_free(snapshot_cells);
-        snapshot_cells = static_cast<dc_cell*>(
+        mem_free(dc_snapshot_cells);
+        dc_snapshot_cells = static_cast<dc_cell*>(
             mem_alloc_far(static_cast<uint32_t>((w + 1) * (h + 1)) * sizeof(dc_cell)));
-        if (snapshot_cells)
-            con_read_rect(1, 1, w, h, snapshot_cells);
-    } else if (operation == scr_snapshot_restore && snapshot_cells) {
-        con_write_rect(1, 1, w, h, snapshot_cells);
-        mem_free(snapshot_cells);
-        snapshot_cells = nullptr;
+        if (dc_snapshot_cells)
+            con_read_rect(1, 1, w, h, dc_snapshot_cells);
+    } else if (operation == scr_snapshot_restore && dc_snapshot_cells) {
+        con_write_rect(1, 1, w, h, dc_snapshot_cells);
+        mem_free(dc_snapshot_cells);
+        dc_snapshot_cells = nullptr;
     }
-    return snapshot_cells;
-}
-
-void scr_snapshot_reset()
-{
-    mem_free(snapshot_cells);
-    snapshot_cells = nullptr;
+    return dc_snapshot_cells;
 }

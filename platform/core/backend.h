@@ -13,10 +13,16 @@
 
 // ---- keys ------------------------------------------------------------------
 
+// A key is about to be awaited from the back end's own source, before the
+// screen is brought up to date for it: a source that needs taking (a
+// terminal's input mode) is taken now, so that a run which reads keys draws
+// only where it may read them (in the foreground).
+void backend_await_key();
 // The next key from the back end's own source (the keyboard, or standard
-// input), as con_get_key gives it.  A change the screen must follow while
-// it waits (a resize, a return to the foreground) is drawn before the wait
-// goes on; a resize also ends it with dc_key_resize.
+// input, or the terminal that con_keys_from_terminal found), as con_get_key
+// gives it.  A change the screen must follow while it waits (a resize, a
+// return to the foreground, where the size may have changed meanwhile) is
+// drawn, and ends the wait with dc_key_resize.
 int backend_read_key();
 // Forgets the keys read ahead and an end of input already met.
 void backend_forget_keys();

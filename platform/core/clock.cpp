@@ -5,12 +5,12 @@
 
 #include <daycount/platform/system.h>
 
+dc_wall_clock_source dc_clock_source = nullptr;
+int64_t dc_date_offset_days = 0;
+
 namespace {
 
-dc_wall_clock_source wall_source = nullptr;
-int64_t date_offset_days = 0;  // what sys_set_date moved the date by
-
-dc_wall_clock read_wall_clock() { return wall_source ? wall_source() : backend_wall_clock(); }
+dc_wall_clock read_wall_clock() { return dc_clock_source ? dc_clock_source() : backend_wall_clock(); }
 
 struct zone_rules {
     int64_t west_seconds;
@@ -117,16 +117,10 @@ void dc_civil_from_days(int64_t days, int& year, int& month, int& day)
     day = date.day;
 }
 
-void sys_set_wall_clock(dc_wall_clock_source source)
-{
-    wall_source = source;
-    date_offset_days = 0;
-}
-
 int64_t sys_time()
 {
     dc_wall_clock w = read_wall_clock();
-    int64_t local = (dc_days_from_civil(w.year, w.month, w.day) + date_offset_days) * 86400 +
+    int64_t local = (dc_days_from_civil(w.year, w.month, w.day) + dc_date_offset_days) * 86400 +
                     w.hours * 3600 + w.minutes * 60 + w.seconds;
     zone_rules zone = read_zone();
     int64_t t = local + zone.west_seconds;
@@ -168,7 +162,7 @@ local_time& sys_local_time(int64_t t)
 void sys_get_date(sys_date& date)
 {
     dc_wall_clock w = read_wall_clock();
-    civil today = civil_from_days(dc_days_from_civil(w.year, w.month, w.day) + date_offset_days);
+    civil today = civil_from_days(dc_days_from_civil(w.year, w.month, w.day) + dc_date_offset_days);
     date.year = static_cast<int16_t>(today.year);
     date.month = static_cast<uint8_t>(today.month);
     date.day = static_cast<uint8_t>(today.day);
@@ -180,6 +174,6 @@ void sys_set_date(const sys_date& date)
         !dc_date_exists(date.year, date.month, date.day))
         return;
     dc_wall_clock w = read_wall_clock();
-    date_offset_days =
+    dc_date_offset_days =
         dc_days_from_civil(date.year, date.month, date.day) - dc_days_from_civil(w.year, w.month, w.day);
 }

@@ -215,6 +215,8 @@ void con_set_key_source(dc_key_source source, void* context)
 
 int con_get_key()
 {
+    if (!current_key_source)
+        backend_await_key();
     con_flush();
     if (!current_key_source)
         return backend_read_key();

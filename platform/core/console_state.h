@@ -51,7 +51,27 @@ struct dc_console_state {
 
 extern dc_console_state dc_console;
 
-// Back to the initial console: blanks in 0x07, whole-screen window, cursor at
-// (1, 1), wrap step 1, normal cursor, empty speaker record, the default key
-// source with nothing pending.
+// The initial console: blanks in 0x07, the whole screen as the console
+// window, the cursor at (1, 1), the normal cursor, an empty speaker record.
+constexpr dc_console_state dc_initial_console()
+{
+    dc_console_state c{};
+    for (auto& row : c.screen)
+        for (auto& each : row)
+            each = dc_cell{' ', 0x07};
+    c.win_left = 1;
+    c.win_top = 1;
+    c.win_right = con_screen_width;
+    c.win_bottom = con_screen_height;
+    c.cur_x = 1;
+    c.cur_y = 1;
+    c.attribute = 0x07;
+    c.normal_attribute = 0x07;
+    c.shape = dc_cursor_shape::normal;
+    return c;
+}
+
+// For tests (defined in the test-only library, test_hooks.cpp): back to the
+// initial console, wrap step 1, the default key source with nothing
+// pending.
 void console_reset();

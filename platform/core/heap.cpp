@@ -9,6 +9,9 @@
 
 #include <daycount/platform/system.h>
 
+size_t dc_heap_limit = SIZE_MAX;
+size_t dc_heap_in_use = 0;
+
 namespace {
 
 struct alignas(std::max_align_t) block_header {
@@ -17,13 +20,11 @@ struct alignas(std::max_align_t) block_header {
     size_t size;
 };
 
-size_t limit = SIZE_MAX;
-size_t in_use = 0;
 block_header* blocks = nullptr;
 
 void* allocate(size_t size)
 {
-    if (size > limit || in_use > limit - size)
+    if (size > dc_heap_limit || dc_heap_in_use > dc_heap_limit - size)
         return nullptr;
     auto* header = static_cast<block_header*>(std::malloc(sizeof(block_header) + size));
     if (!header)
@@ -32,7 +33,7 @@ void* allocate(size_t size)
     if (blocks)
         blocks->prev = header;
     blocks = header;
-    in_use += size;
+    dc_heap_in_use += size;
     return header + 1;
 }
 
@@ -52,9 +53,6 @@ void mem_free(void* block)
         blocks = header->next;
     if (header->next)
         header->next->prev = header->prev;
-    in_use -= header->size;
+    dc_heap_in_use -= header->size;
     std::free(header);
 }
-
-void mem_set_limit(size_t bytes) { limit = bytes; }
-size_t mem_in_use() { return in_use; }

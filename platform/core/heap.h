@@ -8,3 +8,7 @@
 void mem_set_limit(size_t bytes);
 // The bytes handed out and not yet returned.
 size_t mem_in_use();
+// (Both in the test-only library, test_hooks.cpp.)  What they set and read
+// (heap.cpp):
+extern size_t dc_heap_limit;
+extern size_t dc_heap_in_use;

@@ -8,14 +8,15 @@
 
 #include "platform/core/backend.h"
 
+char dc_report[dc_report_capacity];
+size_t dc_report_length = 0;
+
 namespace {
 
 constexpr int max_exit_routines = 32;
 dc_exit_routine routines[max_exit_routines];
 int routine_count = 0;
 dc_output_failure output_failure = nullptr;
-char report[512];
-size_t report_length = 0;
 
 }  // namespace
 
@@ -30,10 +31,10 @@ void sys_at_exit(dc_exit_routine routine)
 void sys_report(const char* line)
 {
     // Kept for the end of the run; a line that does not fit is cut.
-    for (const char* p = line; *p && report_length < sizeof report - 1; ++p)
-        report[report_length++] = *p;
-    if (report_length < sizeof report)
-        report[report_length++] = '\n';
+    for (const char* p = line; *p && dc_report_length < dc_report_capacity - 1; ++p)
+        dc_report[dc_report_length++] = *p;
+    if (dc_report_length < dc_report_capacity)
+        dc_report[dc_report_length++] = '\n';
 }
 
 void sys_on_output_failure(dc_output_failure handler) { output_failure = handler; }
@@ -51,17 +52,9 @@ int sys_end_run(int status)
     sys_run_exit_routines();
     if (int error = con_close(); error != 0 && output_failure)
         status = output_failure(status, error);
-    backend_write(dc_stream::error, report, report_length);
-    report_length = 0;
+    backend_write(dc_stream::error, dc_report, dc_report_length);
+    dc_report_length = 0;
     return status;
 }
 
 void sys_exit(int status) { backend_exit(sys_end_run(status)); }
-
-const char* sys_reported()
-{
-    report[report_length < sizeof report ? report_length : sizeof report - 1] = '\0';
-    return report;
-}
-
-void sys_forget_reports() { report_length = 0; }

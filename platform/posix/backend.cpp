@@ -13,19 +13,19 @@
 #include "platform/posix/terminal_session.h"
 #include "platform/posix/write_all.h"
 
+void backend_await_key() { key_wait_begins(key_input_fd()); }
+
 int backend_read_key()
 {
-    for (;;) {
-        int key = key_read(0);
-        if (key != dc_key_resize && key != key_redraw)
-            return key;
-        // The flush draws the screen again, in the terminal's new size; a
-        // renderer with no live screen lets the request go.
-        con_flush();
-        term_take_events();
-        if (key == dc_key_resize)
-            return key;
-    }
+    int key = key_read(key_input_fd());
+    if (key != dc_key_resize && key != key_redraw)
+        return key;
+    // Resized, or back in the foreground: the flush draws the screen again
+    // in the terminal's size, and the caller may place its windows anew; a
+    // renderer with no live screen lets the request go.
+    con_flush();
+    term_take_events();
+    return dc_key_resize;
 }
 
 void backend_forget_keys() { key_input_reset(); }

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "platform/core/console_state.h"
 #include "platform/posix/render_bytes.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/posix/terminfo.h"
 #include "platform/posix/write_all.h"
 
 namespace {
@@ -34,10 +34,12 @@ bool live = false;
 bool live_tried = false;  // a final-screen renderer looked for /dev/tty once
 int draw_fd = -1;
 int tty_fd = -1;          // /dev/tty, opened for the live screen of a final-screen renderer
+int prompt_fd = -1;       // /dev/tty, opened for the prompts of a run without a screen
 bool colour = true;
 bool seven_bit = false;
 bool clear_pending = false;
 bool bell_pending = false;
+tty_caps caps;  // the terminal's, read when the live screen starts
 tty_view view;
 char flush_bytes[tty_flush_capacity + 32];
 
@@ -58,10 +60,20 @@ struct byte_writer {
     char* p;
     void put(std::string_view bytes)
     {
-        std::memcpy(p, bytes.data(), bytes.size());
+        if (!bytes.empty())  // an absent capability's data may be null
+            std::memcpy(p, bytes.data(), bytes.size());
         p += bytes.size();
     }
-    void number(int n) { p = std::to_chars(p, p + 12, n).ptr; }
+    void number(int n)  // a row, 0 or more
+    {
+        char digits[12];
+        int count = 0;
+        do
+            digits[count++] = static_cast<char>('0' + n % 10);
+        while ((n /= 10) > 0);
+        while (count > 0)
+            *p++ = digits[--count];
+    }
     size_t length() const { return static_cast<size_t>(p - start); }
 };
 
@@ -73,7 +85,19 @@ unsigned modes_on()
 }
 
 // The modes still on at the end of the run, undone.
-size_t append_restore(char* out) { return tty_reset_modes(modes_used & modes_on(), out); }
+size_t append_restore(char* out) { return tty_reset_modes(modes_used & modes_on(), out, caps); }
+
+// The modes a flush from the background turned on, undone in the same
+// write: a process in the background leaves the terminal's modes as they
+// are.
+size_t undo_modes_now(char* out)
+{
+    size_t length = tty_reset_modes(modes_on() & ~tty_mode_alternate_screen, out, caps);
+    view.modes &= tty_mode_alternate_screen;
+    if (view.attribute_set)
+        view.attribute = 0x07;
+    return length;
+}
 
 // What an ending signal or a stop writes: CAN first, which ends any escape
 // sequence that the interrupted write left half sent; ASCII again; every
@@ -87,8 +111,8 @@ void prepare_signal_restore()
     byte_writer w{bytes, bytes};
     w.put("\x18");
     if (seven_bit)
-        w.put("\x1b(B");
-    w.p += tty_reset_modes(alternate_shown ? modes_used : modes_used & ~tty_mode_alternate_screen, w.p);
+        w.put(caps.line_off);
+    w.p += tty_reset_modes(alternate_shown ? modes_used : modes_used & ~tty_mode_alternate_screen, w.p, caps);
     int lowest = alternate_shown ? -1 : tty_lowest_drawn_row(view, colour);
     if (lowest >= 0) {
         int rows = view.rows > 0 ? view.rows : con_screen_height;
@@ -114,6 +138,8 @@ void start_live(int fd)
     const char* no_colour = std::getenv("NO_COLOR");
     colour = !(no_colour && *no_colour);
     seven_bit = !tty_locale_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    caps = tty_caps{};
+    terminfo_read(std::getenv("TERM"), fd, caps);
     term_session_begin();
 }
 
@@ -122,7 +148,7 @@ void start_live(int fd)
 size_t switch_screen(char* out, tty_flush& flush)
 {
     size_t length = tty_change_modes(alternate_shown ? tty_mode_alternate_screen : 0,
-                                     alternate_wanted ? tty_mode_alternate_screen : 0, out);
+                                     alternate_wanted ? tty_mode_alternate_screen : 0, out, caps);
     if (alternate_wanted) {
         main_view = view;
         flush.clear = true;  // the alternate screen starts blank
@@ -142,12 +168,10 @@ size_t switch_screen(char* out, tty_flush& flush)
 
 void flush_tty(bool final)
 {
-    if (!term_foreground(draw_fd)) {
-        // In the background: nothing reaches the terminal.  Back in the
-        // foreground the whole screen is drawn again.
-        bell_pending = false;
-        return;
-    }
+    // In the background the run draws as any program's output does (where
+    // the terminal stops background writes, the kernel stops it here until
+    // fg), but changes no mode for longer than the write.
+    bool background = !term_foreground(draw_fd);
     if (term_take_events() != 0) {
         // Resized, or back from a stop: what the terminal shows is unknown,
         // the modes too.  Clear it and draw everything.
@@ -155,6 +179,12 @@ void flush_tty(bool final)
         main_view = tty_view{};
         alternate_shown = false;
         clear_pending = true;
+    }
+    if (final && tty_fd >= 0 && alternate_shown) {
+        // The live screen of a final-screen renderer on /dev/tty's alternate
+        // screen: it leaves, and the user's screen comes back as it was.
+        write_all(draw_fd, flush_bytes, append_restore(flush_bytes));
+        return;
     }
     tty_flush flush;
     winsize size{};
@@ -166,8 +196,9 @@ void flush_tty(bool final)
     flush.bell = bell_pending;
     flush.final = final;
     flush.seven_bit = seven_bit;
+    flush.caps = &caps;
     size_t length = 0;
-    if (alternate_wanted != alternate_shown)
+    if (alternate_wanted != alternate_shown && !background)
         length = switch_screen(flush_bytes, flush);
     flush.clear = flush.clear || clear_pending;
     length += tty_render(view, dc_console, flush, flush_bytes + length);
@@ -178,6 +209,8 @@ void flush_tty(bool final)
     prepare_signal_restore();
     if (final)
         length += append_restore(flush_bytes + length);
+    else if (background)
+        length += undo_modes_now(flush_bytes + length);
     write_all(draw_fd, flush_bytes, length);  // a terminal gone: nothing more to show
 }
 
@@ -204,6 +237,17 @@ dc_render_mode con_choose_renderer()
 }
 
 void con_open(dc_render_mode m) { con_open_on(m, 1); }
+
+namespace {
+
+// A program that returns from main without the run's end (sys_exit,
+// sys_end_run) still gets the final flush, the terminal restored and the
+// final screen: an open console closes itself as the process exits.  (A
+// destructor of the library's, run by exit after the atexit routines, in
+// place of an atexit of con_open's own: it costs a run no symbol to bind.)
+__attribute__((destructor)) void close_at_exit() { con_close(); }
+
+}  // namespace
 
 void con_open_on(dc_render_mode m, int fd)
 {
@@ -241,10 +285,11 @@ int con_close()
     // final screen below ends the run by SIGPIPE, as the convention is.
     term_session_end();
     live = false;
-    if (tty_fd >= 0) {
-        close(tty_fd);
-        tty_fd = -1;
-    }
+    for (int* fd : {&tty_fd, &prompt_fd})
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
     int error = 0;
     if (mode == dc_render_mode::text) {
         std::string_view bytes = render_text(dc_console);
@@ -272,7 +317,12 @@ bool con_delays_wait() { return active && live; }
 
 bool con_seven_bit() { return active && live && seven_bit; }
 
-void con_alternate_screen(bool on) { alternate_wanted = on; }
+bool con_alternate_screen(bool on)
+{
+    bool available = active && live && tty_has_mode(caps, tty_mode_alternate_screen);
+    alternate_wanted = on && available;
+    return available;
+}
 
 bool con_terminal_size(int& rows, int& columns)
 {
@@ -319,6 +369,78 @@ void con_keyboard_awaited()
     }
     tty_fd = fd;
     start_live(fd);
+    // Drawn on the alternate screen where there is one, so that the user's
+    // screen comes back when the run ends and only the final screen, on
+    // standard output, stays.
+    alternate_wanted = tty_has_mode(caps, tty_mode_alternate_screen);
     clear_pending = true;  // what the terminal shows is not ours
     flush_tty(false);
+}
+
+bool con_output_terminal_size(int& rows, int& columns)
+{
+    winsize size{};
+    if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
+}
+
+bool con_cut_off(int left, int top, int right, int bottom, int& rows, int& columns)
+{
+    if (!active || !live || mode != dc_render_mode::tty || left > right || top > bottom)
+        return false;
+    winsize size{};
+    if (ioctl(draw_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return bottom > rows || right > columns;
+}
+
+void con_repaint()
+{
+    if (active && live)
+        clear_pending = true;
+}
+
+bool con_prompts_needed()
+{
+    if (!isatty(0) || (active && live))
+        return false;
+    const char* term = std::getenv("TERM");
+    bool dumb = term && named(term, "dumb");
+    bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
+    // Such a renderer draws the live screen on /dev/tty at the first key
+    // wait, unless its text was asked for on the terminal or TERM is dumb.
+    return !(active && final_screen_only && !dumb && !isatty(out_fd));
+}
+
+void con_prompt(const char* text)
+{
+    if (prompt_fd < 0)
+        prompt_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    write_all(prompt_fd >= 0 ? prompt_fd : 2, text, std::strlen(text));
+}
+
+char* con_prompt_line(char* buffer, int size)
+{
+    int count = 0;
+    bool any = false;
+    for (;;) {
+        char byte;
+        ssize_t n = read(0, &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        any = true;
+        if (byte == '\n')
+            break;
+        if (count < size - 1)
+            buffer[count++] = byte;
+    }
+    buffer[count] = '\0';
+    return any ? buffer : nullptr;
 }

@@ -23,11 +23,6 @@ bool is_default(const struct sigaction& action)
     return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
 }
 
-bool is_ignored(const struct sigaction& action)
-{
-    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
-}
-
 // Raised by the processor for the instruction that is running: after the
 // handler returns the instruction runs again and faults again.
 bool raised_by_processor(int number, const siginfo_t* info)
@@ -35,7 +30,7 @@ bool raised_by_processor(int number, const siginfo_t* info)
     return processor_fault_kind(number) && info && info->si_code > 0;
 }
 
-extern "C" void on_ending_signal(int number, siginfo_t* info, void*)
+void on_ending_signal(int number, siginfo_t* info, void*)
 {
     if (holding && processor_fault_kind(number) && !raised_by_processor(number, info)) {
         deferred = number;
@@ -56,17 +51,30 @@ extern "C" void on_ending_signal(int number, siginfo_t* info, void*)
     _exit(128 + number);  // reached only if the earlier handler returned
 }
 
+// A guest in its program: the handler goes only where the action is still
+// the default.  What the program handles is the program's, and what is
+// ignored (by nohup, by a shell for a background job) stays ignored.
 bool wanted(const struct sigaction& before)
 {
-    if (is_ignored(before))
-        return false;  // by whoever started us (nohup, a shell's background job)
-    return session_catches > 0 || (file_catches > 0 && is_default(before));
+    return (session_catches > 0 || file_catches > 0) && is_default(before);
 }
 
-// Every ending signal ours exactly where some client wants it.  Nothing
-// arrives while the dispositions change: a signal ignored at the start and
-// sent in the moment it is ours waits, and is discarded when it is ignored
-// again.
+// Puts back the action a signal had before we took it, unless the program
+// has put an action of its own in place since, which it keeps.  (One call in
+// the common case: the action replaced is read as the old one goes back.)
+void give_back(int number)
+{
+    struct sigaction replaced {};
+    sigaction(number, &previous[number], &replaced);
+    if (!(replaced.sa_flags & SA_SIGINFO) || replaced.sa_sigaction != on_ending_signal)
+        sigaction(number, &replaced, nullptr);
+}
+
+// Every ending signal ours exactly where some client wants it; one given
+// back gets the action it had before, unless the program has put its own
+// in place since.  Nothing arrives while the dispositions change: a signal
+// sent in the moment it is ours waits, and is taken by the action in place
+// after.
 void settle()
 {
     sigset_t all, before;
@@ -79,7 +87,7 @@ void settle()
     for_each_ending_signal([&](int number) {
         if (ours[number]) {
             if (!wanted(previous[number])) {
-                sigaction(number, &previous[number], nullptr);
+                give_back(number);
                 ours[number] = false;
             }
         } else if (session_catches > 0 || file_catches > 0) {

@@ -54,10 +54,12 @@ void ending_release();
 
 // ---- the handler ----------------------------------------------------------------
 
-// Who needs the handler: the terminal session takes every ending signal
-// that was not ignored at the start; the files take only those whose action
-// is still the default, while they have something to undo.  Counted: each
-// catch is ended by one uncatch of the same client.
+// Who needs the handler: the terminal session while it draws, the files
+// while they have something to undo.  It goes only where the action is
+// still the default when it is first needed (a signal the program handles
+// or ignores stays the program's), and the action it replaced comes back
+// when the last client is done.  Counted: each catch is ended by one
+// uncatch of the same client.
 enum class ending_client : unsigned char { session, files };
 void ending_catch(ending_client client);
 void ending_uncatch(ending_client client);

@@ -53,6 +53,9 @@ struct dc_text_file {
     int error = 0;  // the first failure, an errno value
 };
 
+bool dc_unnamed_temporaries = true;
+dc_file_point_hook dc_file_point_reached = nullptr;
+
 namespace {
 
 // A temporary's bytes go out in pieces of this size; a file rewritten in
@@ -66,13 +69,11 @@ constexpr size_t random_length = 12;
 constexpr char name_characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 dc_text_file* open_files = nullptr;
-bool unnamed_allowed = true;
-dc_file_point_hook point_hook = nullptr;
 
 void reached(dc_file_point point)
 {
-    if (point_hook)
-        point_hook(point);
+    if (dc_file_point_reached)
+        dc_file_point_reached(point);
 }
 
 // While any file is open SIGXFSZ is ignored: a write beyond the file-size
@@ -312,7 +313,7 @@ bool can_name_unnamed() { return access("/proc/self/fd", X_OK) == 0; }
 // gets at close is held too; -1 where the file system has none.
 int create_unnamed(int directory)
 {
-    if (!unnamed_allowed || !can_name_unnamed())
+    if (!dc_unnamed_temporaries || !can_name_unnamed())
         return fail_with(EOPNOTSUPP);
     int fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0)
@@ -622,10 +623,6 @@ const char* file_error_text(int error)
     default: return std::strerror(error);
     }
 }
-
-void file_set_unnamed_temporaries(bool allowed) { unnamed_allowed = allowed; }
-
-void file_set_point_hook(dc_file_point_hook hook) { point_hook = hook; }
 
 void files_remove_temporaries_now()
 {

@@ -19,3 +19,8 @@ enum class dc_file_point {
 using dc_file_point_hook = void (*)(dc_file_point point);
 // nullptr: no hook (the start).
 void file_set_point_hook(dc_file_point_hook hook);
+
+// (Both in the test-only library, test_hooks.cpp.)  What they set
+// (files.cpp):
+extern bool dc_unnamed_temporaries;
+extern dc_file_point_hook dc_file_point_reached;

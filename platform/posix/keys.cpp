@@ -3,6 +3,7 @@
 // key wait on, the wait cut short by a resize or a return to the foreground.
 #include "platform/posix/keys.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -186,6 +187,7 @@ namespace {
 struct key_input {
     key_decoder decoder;
     bool ended = false;
+    int fd = 0;  // standard input, or /dev/tty (con_keys_from_terminal)
 };
 constinit key_input input{};
 
@@ -277,4 +279,37 @@ int key_read(int fd)
     return read_key(fd, terminal, eof_byte);
 }
 
-void key_input_reset() { input = key_input{}; }
+void key_input_reset()
+{
+    if (input.fd > 2)
+        close(input.fd);
+    input = key_input{};
+}
+
+int key_input_fd() { return input.fd; }
+
+void key_wait_begins(int fd)
+{
+    int eof_byte = -1;
+    if (!input.ended && term_input_begin(fd, eof_byte))
+        con_keyboard_awaited();
+}
+
+bool con_keys_from_terminal()
+{
+    if (isatty(input.fd))
+        return true;
+    int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (fd <= 2) {
+        // A closed standard descriptor took it: keep that one closed.
+        int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        close(fd);
+        if (high < 0)
+            return false;
+        fd = high;
+    }
+    input.fd = fd;
+    return true;
+}

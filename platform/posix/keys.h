@@ -10,7 +10,7 @@
 // No key decoded yet.
 inline constexpr int key_none = -2;
 // No key: the process came back to the foreground while a key was awaited;
-// con_get_key redraws the screen and waits on.
+// con_get_key redraws the screen and gives dc_key_resize.
 inline constexpr int key_redraw = dc_key_resize + 1;
 // Extended keys by their PC scan codes, as dc_key_extended + code, besides
 // those of console.h.
@@ -56,3 +56,10 @@ bool key_decoder_after_escape(const key_decoder& decoder);
 int key_read(int fd);
 // Forgets the reader's pending bytes and end of input (backend_forget_keys).
 void key_input_reset();
+// Where con_get_key reads keys: standard input (0), or /dev/tty after
+// con_keys_from_terminal found standard input no terminal.
+int key_input_fd();
+// A key is about to be awaited on fd: on a terminal its input mode is taken
+// first (started in the background, the process stops here until fg), so
+// that a run which reads keys draws only in the foreground.
+void key_wait_begins(int fd);

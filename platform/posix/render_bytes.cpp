@@ -77,7 +77,8 @@ struct writer {
     void put(char c) { *p++ = c; }
     void put(const char* s, size_t n)
     {
-        std::memcpy(p, s, n);
+        if (n > 0)  // an absent capability is an empty view, whose data may be null
+            std::memcpy(p, s, n);
         p += n;
     }
     template <size_t n>
@@ -199,31 +200,49 @@ void set_look(writer& w, tty_view& view, const tty_flush& flush, int look)
 {
     if (current_look(view, flush) == look)
         return;
-    w.p += sgr_for(look, w.p);
+    w.p += sgr_for(look, w.p, flush.caps->colours);
     view.attribute = look;
     view.attribute_set = true;
 }
 
-// A glyph by the 7-bit rule, switching between ASCII and the line-drawing
-// set only where the glyphs change between them.
-void put_seven_bit(writer& w, tty_view& view, uint8_t ch)
+// The terminal's byte for a glyph of the line-drawing set (0: it has none).
+char line_byte(const tty_flush& flush, uint8_t ch)
 {
-    bool line = line_drawn(ch);
+    return flush.caps->line_map[static_cast<unsigned char>(seven_bit_glyphs[ch].byte) & 0x7F];
+}
+
+// Whether a cell is drawn in the terminal's line-drawing set.
+bool in_line_set(const tty_flush& flush, uint8_t ch) { return line_drawn(ch) && line_byte(flush, ch) != 0; }
+
+// A glyph by the 7-bit rule, switching between ASCII and the line-drawing
+// set only where the glyphs change between them; a line glyph the terminal
+// lacks is drawn as its ASCII look-alike.
+void put_seven_bit(writer& w, tty_view& view, const tty_flush& flush, uint8_t ch)
+{
+    const tty_caps& caps = *flush.caps;
+    bool line = in_line_set(flush, ch);
     if (line != view.line_set) {
-        if (line)
-            w.put("\x1b(0");
-        else
-            w.put("\x1b(B");
+        if (line && !view.line_enabled) {
+            w.put(caps.line_enable.data(), caps.line_enable.size());
+            view.line_enabled = true;
+        }
+        std::string_view change = line ? caps.line_on : caps.line_off;
+        w.put(change.data(), change.size());
         view.line_set = line;
     }
-    w.put(seven_bit_glyphs[ch].byte);
+    if (line)
+        w.put(line_byte(flush, ch));
+    else if (line_drawn(ch))
+        w.put(line_look_alike(seven_bit_glyphs[ch].byte));
+    else
+        w.put(seven_bit_glyphs[ch].byte);
 }
 
 // One cell's glyph: UTF-8, or by the 7-bit rule.
 void put_glyph(writer& w, tty_view& view, const tty_flush& flush, uint8_t ch)
 {
     if (flush.seven_bit)
-        put_seven_bit(w, view, ch);
+        put_seven_bit(w, view, flush, ch);
     else
         w.glyph(ch);
 }
@@ -240,7 +259,7 @@ bool fill_gap(writer& w, tty_view& view, const dc_cell* row_cells, int column, c
         const dc_cell& each = row_cells[c - 1];
         if (look_of(each, flush) != look)
             return false;
-        if (flush.seven_bit && line_drawn(each.ch) != view.line_set)
+        if (flush.seven_bit && in_line_set(flush, each.ch) != view.line_set)
             return false;
         length += flush.seven_bit ? 1 : glyphs[each.ch].length;
         if (length > limit)
@@ -252,18 +271,141 @@ bool fill_gap(writer& w, tty_view& view, const dc_cell* row_cells, int column, c
     return true;
 }
 
-void set_modes(writer& w, tty_view& view, unsigned modes)
+// The modes the terminal is to be in, as far as it has them.
+void set_modes(writer& w, tty_view& view, const tty_flush& flush, unsigned modes)
 {
-    w.p += tty_change_modes(view.modes, modes, w.p);
+    for (const tty_mode_bytes& each : flush.caps->modes)
+        if ((modes & each.mode) && !tty_has_mode(*flush.caps, each.mode))
+            modes &= ~each.mode;
+    w.p += tty_change_modes(view.modes, modes, w.p, *flush.caps);
     view.modes = modes;
+}
+
+// REP after the glyph just put at column c: the same cell in the columns
+// after it, up to `last`, repeated by one sequence where that is shorter
+// than the glyphs themselves.  Returns the column of the last cell put.
+int repeat_glyph(writer& w, const dc_cell* model_row, dc_cell* shown_row, int c, int last)
+{
+    const dc_cell& put = model_row[c - 1];
+    int more = 0;
+    while (c + more < last && model_row[c + more] == put)
+        ++more;
+    if (more == 0 || 3 + digits(more) >= more * glyphs[put.ch].length)
+        return c;
+    relative(w, more, 'b');
+    for (int i = 0; i < more; ++i)
+        shown_row[c + i] = put;
+    return c + more;
+}
+
+// Whether a row of the model looks like a row the terminal shows.
+bool rows_look_alike(const dc_cell* model_row, const dc_cell* shown_row, int columns, bool colour)
+{
+    if (colour)
+        return std::memcmp(model_row, shown_row, sizeof(dc_cell) * columns) == 0;
+    for (int c = 0; c < columns; ++c)
+        if (model_row[c].ch != shown_row[c].ch)
+            return false;
+    return true;
+}
+
+// The rows top..bottom that one scroll by `by` rows (1: up, as the Down key
+// scrolls a list; -1: down) would bring into place, chosen where that saves
+// the most rows from being drawn again.
+struct scroll_band {
+    int top = 0, bottom = 0, gain = 0;
+};
+
+scroll_band best_band(const tty_view& view, const dc_console_state& model, int rows, int columns, bool colour,
+                      int by)
+{
+    scroll_band best, run;
+    for (int r = 1; r <= rows + 1; ++r) {
+        int from = r + by;
+        bool moved = r <= rows && from >= 1 && from <= rows &&
+                     rows_look_alike(model.screen[r - 1], view.shown[from - 1], columns, colour);
+        if (moved) {
+            bool changed = !rows_look_alike(model.screen[r - 1], view.shown[r - 1], columns, colour);
+            if (run.gain == 0 && !changed)
+                continue;  // unchanged rows at a band's start are left out
+            if (run.gain == 0)
+                run.top = r;
+            if (changed) {
+                ++run.gain;
+                run.bottom = r;  // unchanged rows at its end too
+            }
+            continue;
+        }
+        if (run.gain > best.gain)
+            best = run;
+        run = scroll_band{};
+    }
+    return best;
+}
+
+// Scrolls the rows that the model shows moved by one row with the
+// terminal's scrolling region (DECSTBM) and an index, so that a list
+// scrolled by a key costs one row drawn, not all of them.
+void scroll_moved_rows(writer& w, tty_view& view, const dc_console_state& model, const tty_flush& flush, int rows,
+                       int columns)
+{
+    bool all_known = view.known_rows >= rows && view.known_columns >= columns &&
+                     (flush.columns <= con_screen_width || view.blank_beyond) && rows >= 3;
+    if (!all_known)
+        return;
+    scroll_band up = best_band(view, model, rows, columns, flush.colour, 1);
+    scroll_band down = best_band(view, model, rows, columns, flush.colour, -1);
+    bool upward = up.gain >= down.gain;
+    const scroll_band& band = upward ? up : down;
+    if (band.gain < 2)
+        return;
+    // The region: the band and the row that leaves it.
+    int top = upward ? band.top : band.top - 1;
+    int bottom = upward ? band.bottom + 1 : band.bottom;
+    // The row that comes in is blank in the colours in effect: the default ones.
+    if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
+        set_look(w, view, flush, default_attribute);
+    w.put("\x1b[");
+    w.number(top);
+    w.put(';');
+    w.number(bottom);
+    w.put('r');
+    view.row = 0;  // DECSTBM homes the cursor on some terminals only
+    view.column = 0;
+    move_to(w, view, upward ? bottom : top, 1);
+    std::string_view step = upward ? flush.caps->index : flush.caps->reverse_index;
+    w.put(step.data(), step.size());
+    w.put("\x1b[r");
+    view.row = 0;
+    view.column = 0;
+    const dc_cell blank{' ', default_attribute};
+    if (upward) {
+        for (int r = top; r < bottom; ++r)
+            std::memcpy(view.shown[r - 1], view.shown[r], sizeof view.shown[r - 1]);
+        for (auto& each : view.shown[bottom - 1])
+            each = blank;
+    } else {
+        for (int r = bottom; r > top; --r)
+            std::memcpy(view.shown[r - 1], view.shown[r - 2], sizeof view.shown[r - 1]);
+        for (auto& each : view.shown[top - 1])
+            each = blank;
+    }
 }
 
 }  // namespace
 
-size_t tty_change_modes(unsigned from, unsigned to, char* out)
+bool tty_has_mode(const tty_caps& caps, unsigned mode)
+{
+    for (const tty_mode_bytes& each : caps.modes)
+        if (each.mode == mode)
+            return mode == tty_mode_colours || !each.set.empty();
+    return false;
+}
+
+size_t tty_change_modes(unsigned from, unsigned to, char* out, const tty_caps& caps)
 {
     writer w{out};
-    for (const tty_mode_bytes& each : tty_modes)
+    for (const tty_mode_bytes& each : caps.modes)
         if ((from ^ to) & each.mode) {
             std::string_view bytes = (to & each.mode) ? each.set : each.reset;
             w.put(bytes.data(), bytes.size());
@@ -271,31 +413,40 @@ size_t tty_change_modes(unsigned from, unsigned to, char* out)
     return static_cast<size_t>(w.p - out);
 }
 
-size_t tty_reset_modes(unsigned modes, char* out)
+size_t tty_reset_modes(unsigned modes, char* out, const tty_caps& caps)
 {
     writer w{out};
-    for (size_t i = std::size(tty_modes); i-- > 0;)
-        if (modes & tty_modes[i].mode)
-            w.put(tty_modes[i].reset.data(), tty_modes[i].reset.size());
+    for (size_t i = caps.modes.size(); i-- > 0;)
+        if (modes & caps.modes[i].mode)
+            w.put(caps.modes[i].reset.data(), caps.modes[i].reset.size());
     return static_cast<size_t>(w.p - out);
 }
 
-size_t sgr_for(int look, char* out)
+size_t sgr_for(int look, char* out, int colours)
 {
     writer w{out};
     bool blink = look & 0x80;
     bool reverse = look & tty_reverse;
+    int fg = look & 0x0F;
+    int bg = (look >> 4) & 0x07;
     if ((look & 0x7F) == default_attribute) {
         if (!blink && !reverse) {
             w.put("\x1b[m");
             return static_cast<size_t>(w.p - out);
         }
         w.put("\x1b[0");
+    } else if (colours < 8) {
+        // Monochrome: what stands out in colour stands out so.
+        w.put("\x1b[0");
+        if (fg & 8)
+            w.put(";1");
+        if (bg != 0)
+            reverse = !reverse;
     } else {
-        int fg = look & 0x0F;
-        int bg = (look >> 4) & 0x07;
         w.put("\x1b[0;");
-        w.number((fg & 8 ? 90 : 30) + ansi_colour(fg & 7));
+        if ((fg & 8) && colours < 16)
+            w.put("1;");
+        w.number((fg & 8 && colours >= 16 ? 90 : 30) + ansi_colour(fg & 7));
         w.put(';');
         w.number(40 + ansi_colour(bg));
     }
@@ -320,6 +471,20 @@ int tty_lowest_drawn_row(const tty_view& view, bool colour)
                 return r;
     }
     return 0;
+}
+
+void tty_end_cursor(int lowest, int rows, int columns, int& row, int& column, bool& scroll)
+{
+    scroll = false;
+    if (row >= 1 && row <= rows && column >= 1 && column <= columns && row > lowest)
+        return;
+    column = 1;
+    if (lowest < rows) {
+        row = lowest + 1;
+        return;
+    }
+    row = rows;
+    scroll = true;
 }
 
 bool tty_locale_utf8(const char* lc_all, const char* lc_ctype, const char* lang)
@@ -355,6 +520,7 @@ void follow_size(tty_view& view, const tty_flush& flush)
     view.known_columns = 0;
     view.row = 0;
     view.column = 0;
+    view.blank_beyond = false;
 }
 
 // The whole terminal cleared and homed: it shows blanks in the default
@@ -372,6 +538,7 @@ void clear_terminal(writer& w, tty_view& view, const tty_flush& flush)
     view.known_columns = con_screen_width;
     view.row = 1;
     view.column = 1;
+    view.blank_beyond = true;
 }
 
 // Whether the terminal shows a cell as the model has it.  Without colour
@@ -407,6 +574,8 @@ void draw_row(writer& w, tty_view& view, const dc_cell* model_row, int r, int co
         set_look(w, view, flush, look_of(want, flush));
         put_glyph(w, view, flush, want.ch);
         shown_row[c - 1] = want;
+        if (flush.caps->rep && !flush.seven_bit)
+            c = repeat_glyph(w, model_row, shown_row, c, last);
         if (c < flush.columns) {
             view.column = c + 1;
         } else {
@@ -418,20 +587,32 @@ void draw_row(writer& w, tty_view& view, const dc_cell* model_row, int r, int co
     }
 }
 
-// The cursor to the model's, as far as the terminal reaches, when it shows
-// or the run ends; then its shape, and shown.
+// The cursor to the model's, as far as the terminal reaches, when it shows;
+// at the end of the run by tty_end_cursor's rule; then its shape, and shown.
 void place_cursor(writer& w, tty_view& view, const dc_console_state& model, const tty_flush& flush, int rows,
                   int columns)
 {
     bool visible = model.shape != dc_cursor_shape::hidden;
-    if ((visible || flush.final) && rows > 0 && columns > 0) {
-        int row = model.win_top + model.cur_y - 1;
-        int column = model.win_left + model.cur_x - 1;
+    int row = model.win_top + model.cur_y - 1;
+    int column = model.win_left + model.cur_x - 1;
+    if (flush.final && rows > 0 && columns > 0) {
+        bool scroll = false;
+        tty_end_cursor(tty_lowest_drawn_row(view, flush.colour), rows, flush.columns, row, column, scroll);
+        move_to(w, view, row, column);
+        if (scroll) {
+            // The new line scrolls in in the default colours.
+            if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
+                set_look(w, view, flush, default_attribute);
+            w.put('\n');
+            view.row = 0;
+            view.column = 0;
+        }
+    } else if (visible && rows > 0 && columns > 0) {
         move_to(w, view, row < rows ? row : rows, column < columns ? column : columns);
     }
     if (visible) {
         unsigned shaped = view.modes & ~(tty_mode_block_cursor | tty_mode_cursor_hidden);
-        set_modes(w, view, shaped | (model.shape == dc_cursor_shape::block ? tty_mode_block_cursor : 0));
+        set_modes(w, view, flush, shaped | (model.shape == dc_cursor_shape::block ? tty_mode_block_cursor : 0));
     }
 }
 
@@ -449,10 +630,12 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
 
     follow_size(view, flush);
     // Before drawing: autowrap off, the cursor hidden if it is to be.
-    set_modes(w, view, view.modes | tty_mode_wrap_off |
-                           (model.shape == dc_cursor_shape::hidden ? tty_mode_cursor_hidden : 0));
+    set_modes(w, view, flush,
+              view.modes | tty_mode_wrap_off | (model.shape == dc_cursor_shape::hidden ? tty_mode_cursor_hidden : 0));
     if (flush.clear)
         clear_terminal(w, view, flush);
+    if (flush.caps->scroll_region)
+        scroll_moved_rows(w, view, model, flush, rows, columns);
     for (int r = 1; r <= rows; ++r)
         draw_row(w, view, model.screen[r - 1], r, columns, flush);
     view.known_rows = rows;
@@ -460,7 +643,7 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
     // Between flushes the terminal is in ASCII: whatever else writes to it
     // (a message, the shell after a signal) comes out as itself.
     if (view.line_set) {
-        w.put("\x1b(B");
+        w.put(flush.caps->line_off.data(), flush.caps->line_off.size());
         view.line_set = false;
     }
     place_cursor(w, view, model, flush, rows, columns);

@@ -2,11 +2,12 @@
 // (0x20-0x7E) and escape sequences only.  Each CP437 byte becomes one cell
 // of one of three kinds: a printable ASCII character (the byte itself, a
 // look-alike, or '?' where nothing comes close), a glyph of the VT100
-// line-drawing set (ESC ( 0 ... ESC ( B) for frames, tees, corners, shades
-// and the few signs that set holds, or a blank in reverse video for the
-// solid blocks of shadows.  Double frames draw as single ones.  A fixed
-// table: the VT100 set is the same on every terminal that has one, so no
-// terminfo is read.  Never a control byte, never a byte above 0x7E.
+// line-drawing set for frames, tees, corners, shades and the few signs that
+// set holds, or a blank in reverse video for the solid blocks of shadows.
+// Double frames draw as single ones.  The table names the VT100 set's
+// bytes; the terminal's own (terminfo's `acsc`, switched in by `smacs`)
+// are the renderer's business.  Never a control byte but those switches,
+// never a byte above 0x7E.
 #pragma once
 
 #include <array>
@@ -93,3 +94,22 @@ inline constexpr std::array<dc_seven_bit_glyph, 256> seven_bit_glyphs = [] {
         table[each.cp437] = each.glyph;
     return table;
 }();
+
+// The ASCII stand-in for a glyph of the line-drawing set, for a terminal
+// whose terminfo entry lacks it (no `acsc`, or not that glyph).
+inline constexpr char line_look_alike(char vt100)
+{
+    switch (vt100) {
+    case 'q': case 'o': return '-';
+    case 's': return '_';
+    case 'x': return '|';
+    case 'a': case 'g': return '#';
+    case 'f': return '\'';
+    case 'y': return '<';
+    case 'z': return '>';
+    case '{': return '*';
+    case '}': return 'f';
+    case '~': case '`': return 'o';
+    default: return '+';  // corners and tees
+    }
+}

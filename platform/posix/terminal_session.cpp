@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <daycount/platform/console_render.h>
 #include "platform/posix/ending_signals.h"
 #include "platform/posix/write_all.h"
 
@@ -47,7 +48,8 @@ int wake_pipe[2] = {-1, -1};
 // ---- the handlers ------------------------------------------------------------
 
 bool installed = false;
-struct sigaction previous[NSIG];
+struct sigaction previous[NSIG];  // what each signal we took had before
+struct sigaction own[NSIG];       // what we put in its place
 bool ours[NSIG];
 
 bool in_foreground(int fd)
@@ -92,7 +94,7 @@ void take_terminal_again()
 
 struct sigaction stop_action;
 
-extern "C" void on_stop(int, siginfo_t*, void*)
+void on_stop(int, siginfo_t*, void*)
 {
     int saved_errno = errno;
     restore_terminal();
@@ -112,14 +114,14 @@ extern "C" void on_stop(int, siginfo_t*, void*)
     errno = saved_errno;
 }
 
-extern "C" void on_continue(int)
+void on_continue(int)
 {
     int saved_errno = errno;
     take_terminal_again();
     errno = saved_errno;
 }
 
-extern "C" void on_resize(int)
+void on_resize(int)
 {
     int saved_errno = errno;
     resized = 1;
@@ -127,32 +129,43 @@ extern "C" void on_resize(int)
     errno = saved_errno;
 }
 
-bool ignored(const struct sigaction& action)
+bool is_default(const struct sigaction& action)
 {
-    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
 }
 
-// Takes a signal over unless it was ignored; always_take: even then (the
-// signals whose default is to do nothing).
-void take_over(int number, const struct sigaction& action, bool always_take)
+// Takes a signal over where its action is the default, as a guest in its
+// program does: what the program handles or ignores stays the program's.
+void take_over(int number, const struct sigaction& action)
 {
     ours[number] = false;
     if (sigaction(number, &action, &previous[number]) != 0)
         return;
-    if (!always_take && ignored(previous[number])) {
-        // Ignored by whoever started us (nohup, a shell's background job):
-        // it stays ignored, and one that arrived meanwhile is discarded.
+    if (!is_default(previous[number])) {
         sigaction(number, &previous[number], nullptr);
         return;
     }
+    own[number] = action;
     ours[number] = true;
+}
+
+// Puts back the action a signal had before we took it, unless the program
+// has put an action of its own in place since, which it keeps.  (One call in
+// the common case: the action replaced is read as the old one goes back.)
+void give_back(int number)
+{
+    struct sigaction replaced {};
+    sigaction(number, &previous[number], &replaced);
+    bool ours_still = (replaced.sa_flags & SA_SIGINFO) ? replaced.sa_sigaction == own[number].sa_sigaction
+                                                       : replaced.sa_handler == own[number].sa_handler;
+    if (!ours_still)
+        sigaction(number, &replaced, nullptr);
 }
 
 void install_handlers()
 {
-    // Nothing arrives while the dispositions change: a signal ignored at the
-    // start and sent in the moment it is ours waits, and is discarded when
-    // it is ignored again.
+    // Nothing arrives while the dispositions change: a signal sent in the
+    // moment it is ours waits, and is taken by the action in place after.
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
@@ -163,19 +176,19 @@ void install_handlers()
     stop_action.sa_sigaction = on_stop;
     stop_action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigfillset(&stop_action.sa_mask);
-    take_over(SIGTSTP, stop_action, false);
+    take_over(SIGTSTP, stop_action);
 
     struct sigaction continued {};
     continued.sa_handler = on_continue;
     continued.sa_flags = SA_RESTART;
     sigfillset(&continued.sa_mask);
-    take_over(SIGCONT, continued, true);
+    take_over(SIGCONT, continued);
 
     struct sigaction resize {};
     resize.sa_handler = on_resize;
     resize.sa_flags = SA_RESTART;
     sigemptyset(&resize.sa_mask);
-    take_over(SIGWINCH, resize, true);
+    take_over(SIGWINCH, resize);
 
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
@@ -187,7 +200,7 @@ void remove_handlers()
     sigprocmask(SIG_BLOCK, &all, &before);
     for (int number = 1; number < NSIG; ++number)
         if (ours[number]) {
-            sigaction(number, &previous[number], nullptr);
+            give_back(number);
             ours[number] = false;
         }
     ending_uncatch(ending_client::session);
@@ -251,6 +264,8 @@ void term_set_restore(int draw_fd, const char* bytes, size_t length)
 }
 
 bool term_foreground(int fd) { return in_foreground(fd); }
+
+void con_restore_terminal() { restore_terminal(); }
 
 bool term_input_begin(int fd, int& eof_byte)
 {

@@ -10,8 +10,11 @@
 
 // ---- signals -----------------------------------------------------------------
 //
-// Installed once by the first term_session_begin, removed by
-// term_session_end:
+// Installed once by the first term_session_begin, for each signal whose
+// action is then the default and for no other (a signal the program
+// handles or ignores stays the program's; its own handler calls
+// con_restore_terminal), and put back as they were by term_session_end
+// (but where the program has put an action of its own in place since):
 // - every signal whose default action ends the process (SIGHUP, SIGINT,
 //   SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
 //   SIGVTALRM, SIGPROF, the real-time signals, ...: the one list and handler
@@ -19,8 +22,7 @@
 //   named temporaries, writes the restore bytes, puts the input mode back
 //   and ends the process by that signal; a fault (SIGSEGV and its kind
 //   raised by the processor) is then taken again by whatever handled it
-//   before.  A signal ignored at the start stays ignored, and so does
-//   SIGTSTP.  Whoever changes a disposition later (the file layer ignores
+//   before.  Whoever changes a disposition later (the file layer ignores
 //   SIGXFSZ while it writes) saves and puts back what it found.
 // - SIGTSTP writes the restore bytes, puts the input mode back and stops;
 // - SIGCONT, when the process is in the terminal's foreground, takes the

@@ -14,6 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 inline constexpr int con_screen_width = 80;
 inline constexpr int con_screen_height = 25;
 
@@ -21,7 +25,9 @@ inline constexpr int con_screen_height = 25;
 struct dc_cell {
     uint8_t ch;
     uint8_t attr;
-    bool operator==(const dc_cell&) const = default;
+    // (Written out, not defaulted: the header is C++17 as well.)
+    bool operator==(const dc_cell& other) const { return ch == other.ch && attr == other.attr; }
+    bool operator!=(const dc_cell& other) const { return !(*this == other); }
 };
 static_assert(sizeof(dc_cell) == 2);
 
@@ -104,9 +110,9 @@ inline constexpr int dc_key_end_of_input = -1;
 inline constexpr int dc_key_resize = dc_key_extended + 0x100;
 
 // The next key, flushing the screen first.  Reads the installed key source
-// (the terminal or standard input by default).  While it waits, a resize
-// redraws the screen (and gives dc_key_resize), and a return to the
-// foreground after Ctrl-Z redraws it and goes on waiting.
+// (the terminal or standard input by default).  While it waits, a resize,
+// or a return to the foreground after Ctrl-Z (the size may have changed
+// meanwhile), redraws the screen and gives dc_key_resize.
 int con_get_key();
 // Installs `source`, called with `context`, as where con_get_key takes its
 // keys (in the form above); nullptr puts back the default source.
@@ -126,3 +132,5 @@ void spk_tone(int hertz);
 void spk_delay(int milliseconds);
 // Ends the tone (a terminal's bell needs no ending).
 void spk_off();
+
+#pragma GCC visibility pop

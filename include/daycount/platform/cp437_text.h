@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 // Converts the NUL-terminated UTF-8 text `utf8` into code page 437 in `out`,
 // a buffer of `size` bytes.  ASCII passes through unchanged (so the writers'
 // colour codes such as "//Y" keep working); every other character that has a
@@ -17,3 +21,5 @@
 // `size` is at least 1.  Returns the number of bytes stored before the
 // terminator.
 size_t cp437_from_utf8(char* out, size_t size, const char* utf8);
+
+#pragma GCC visibility pop

@@ -12,6 +12,10 @@
 
 #include <daycount/platform/backend_limits.h>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 class dc_path_buffer {
 public:
     // The most bytes it holds, its NUL included.
@@ -71,3 +75,5 @@ private:
     bool too_long_ = false;
     char text_[capacity];
 };
+
+#pragma GCC visibility pop

@@ -8,6 +8,10 @@
 
 #include <daycount/platform/path_buffer.h>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 // ---- clock ----------------------------------------------------------------
 
 struct local_time {
@@ -225,3 +229,5 @@ void sys_on_output_failure(dc_output_failure handler);
 // All that sys_exit does but ending the process; the status for main to
 // return.
 int sys_end_run(int status);
+
+#pragma GCC visibility pop

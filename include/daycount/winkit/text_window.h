@@ -29,6 +29,10 @@
 
 #include <daycount/platform/console.h>
 
+// What this header declares is the kit's interface: exported from its
+// libraries, where everything else is hidden.
+#pragma GCC visibility push(default)
+
 // A window.  Start it zeroed (text_window w{};) and let win_create fill it;
 // a window whose win_create failed has no image, and every win_ operation
 // on it does nothing.
@@ -232,3 +236,4 @@ void scr_center(const char* text);
 // scr_center, writing through con_printf: the same on the screen.
 void scr_center_far(const char* text);
 
+#pragma GCC visibility pop
