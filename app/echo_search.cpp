@@ -42,12 +42,15 @@ drive_order drives_to_search()
     order.searched[0] = true;
     for (int i = 1; i < search_count; ++i) {
         order.letter[i] = static_cast<char>('C' + i - 1);
-        directory[i] = dos_drive_directory(order.letter[i]);
-        // A mapping too long for a path is searched all the same: the
-        // search then says why it cannot be.
-        order.searched[i] = !directory[i].empty() || directory[i].too_long();
-        for (int j = 0; j < i && order.searched[i]; ++j)
-            if (order.searched[j] && !directory[i].too_long() && directory[j].view() == directory[i].view())
+        int error = 0;
+        directory[i] = dos_drive_directory(order.letter[i], &error);
+        // A mapping too long for a path, or relative to a working
+        // directory that was removed, is searched all the same: the search
+        // then says why it cannot be.
+        const bool told = error != 0 || directory[i].too_long();
+        order.searched[i] = !directory[i].empty() || told;
+        for (int j = 0; j < i && order.searched[i] && !told; ++j)
+            if (order.searched[j] && directory[j].view() == directory[i].view())
                 order.searched[i] = false;
     }
     return order;
@@ -58,7 +61,7 @@ drive_order drives_to_search()
 // it resolved, the DOS path where none of it did.
 void tell_unsearched(int search, const dc_path_buffer& directory, int error)
 {
-    if (error == dc_error_no_working_directory) {
+    if (error == dc_error_no_working_directory && search == 0) {
         report_failure("no current drive to search: the working directory no longer exists");
         return;
     }

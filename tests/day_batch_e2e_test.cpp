@@ -96,13 +96,15 @@ protected:
                 "sh", "-c", first + "exec " + binary + " \"$@\""};
     }
 
-    // A run with GTPATH naming `gtpath` and the clock on 25 December 1996.
+    // A run with GTPATH naming `gtpath` and the clock on 25 December 1996;
+    // `env`: more NAME=value pairs.
     run_result run(std::vector<std::string> args, const std::string& gtpath, const std::string& argv0 = "",
-                   std::vector<std::string> wrapper = {})
+                   std::vector<std::string> wrapper = {}, const std::vector<std::string>& env = {})
     {
         run_options options;
         options.args = std::move(args);
         options.env = {"GTPATH=" + gtpath, "TZ=EST5EDT"};
+        options.env.insert(options.env.end(), env.begin(), env.end());
         options.argv0 = argv0;
         options.fake_clock = christmas_1996;
         options.wrapper = std::move(wrapper);
@@ -425,9 +427,10 @@ TEST_F(DayBatchEndToEnd, TemporaryOfAKilledRunIsRemovedByTheNext)
     EXPECT_EQ(entries(scratch), (std::set<std::string>{"SETQUORB.BAT", ".SETQUORB.BAT.4343-1"}));
 }
 
-// With the working directory removed, GTPATH=. names nothing: refused,
-// never the file system's root.  As user nobody (who cannot write the
-// root either, should the run go there after all).
+// With the working directory removed, GTPATH=. names nothing, nor does
+// a GTPATH on a drive mapped relative to it: refused, never the file
+// system's root.  As user nobody (who cannot write the root either, should
+// the run go there after all).
 TEST_F(DayBatchEndToEnd, RelativeGtpathWithTheWorkingDirectoryRemovedIsRefused)
 {
     const std::string gone = scratch + "/gone";
@@ -440,12 +443,27 @@ TEST_F(DayBatchEndToEnd, RelativeGtpathWithTheWorkingDirectoryRemovedIsRefused)
             GTEST_SKIP() << reason;
         fs::permissions(scratch, fs::perms(0777));
     }
-    run_result got = run({"/SE"}, ".", "", wrapper);
-    EXPECT_EQ(got.status, 3);
-    EXPECT_EQ(got.err, "daycount: cannot write '.\\SETQUORB.BAT': the working directory no longer exists\n");
-    EXPECT_NE(got.out.find("Netmail Day"), std::string::npos);
-    EXPECT_FALSE(fs::exists("/SETQUORB.BAT"));
-    EXPECT_FALSE(fs::exists(gone));
+    struct {
+        const char* gtpath;
+        const char* drive;  // a mapping, or empty
+        const char* named;  // the file, in the message
+    } const cases[] = {
+        {".", "", ".\\SETQUORB.BAT"},
+        {"D:\\", "DAYCOUNT_DRIVE_D=.", "D:\\SETQUORB.BAT"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.gtpath);
+        std::vector<std::string> env;
+        if (*each.drive)
+            env.emplace_back(each.drive);
+        run_result got = run({"/SE"}, each.gtpath, "", wrapper, env);
+        EXPECT_EQ(got.status, 3);
+        EXPECT_EQ(got.err, std::string("daycount: cannot write '") + each.named +
+                               "': the working directory no longer exists\n");
+        EXPECT_NE(got.out.find("Netmail Day"), std::string::npos);
+        EXPECT_FALSE(fs::exists("/SETQUORB.BAT"));
+        EXPECT_FALSE(fs::exists(gone));
+    }
 }
 
 // A host directory that may be searched but not listed (mode 333): the

@@ -1,9 +1,11 @@
 // The DOS path layer against a scratch drive map: separators, drives, the
 // current drive, case-insensitive lookup (the name as written first, one
 // other match at most, none in a directory that cannot be listed), `..` at
-// a drive's root and the host's, names kept for created files, another's
-// link found ignoring case on the way to a file, a removed working
-// directory; and path splitting.
+// a drive's root and the host's, names kept for created files, the way to
+// a file walked by descriptors, another's link found ignoring case on it, a
+// removed working directory (and a drive mapped relative to it); and path
+// splitting.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
+#include "platform/posix/dos_path.h"
 #include "support/drive_map.h"
 #include "support/run_binary.h"
 
@@ -213,10 +216,56 @@ TEST_F(DosPath, CaseMatchedLinkOnTheWayToAFileMustBeTheUsersOrRoots)
 
     EXPECT_TRUE(dos_resolve("C:\\ST\\BBS\\", dos_lookup::existing).ok);
     EXPECT_TRUE(dos_resolve("C:\\ST\\bbs\\SETQUORB.BAT", dos_lookup::create).ok);
+    // Named exactly it stays the kernel's when the way climbs back to it.
+    make_dir("c/st/real/sub");
+    got = dos_resolve("C:\\ST\\bbs\\SUB\\..\\SETQUORB.BAT", dos_lookup::create);
+    EXPECT_TRUE(got.ok) << file_error_text(got.error);
+    EXPECT_EQ(got.host.view(), at("c/st/bbs/SETQUORB.BAT"));
     ASSERT_EQ(lchown(at("c/st/bbs").c_str(), 0, 0), 0);
     got = dos_resolve("C:\\ST\\BBS\\SETQUORB.BAT", dos_lookup::create);
     EXPECT_TRUE(got.ok);
     EXPECT_EQ(got.host.view(), at("c/st/bbs/SETQUORB.BAT"));
+}
+
+// The way to a file to write is walked by descriptors and ends holding the
+// directory of its last part: `..` climbs the path as written (the parent
+// of a link's place, not of its target) and never above the drive.  Only
+// a part that names an entry in a directory can be held so.
+TEST_F(DosPath, WayToAFileToWriteEndsHoldingTheDirectoryOfItsLastPart)
+{
+    make_dir("c/st");
+    make_dir("c/away/x");
+    std::filesystem::create_directory_symlink("../away", at("c/st/lnk"));
+    struct {
+        const char* path;
+        const char* host;  // below the scratch directory
+        const char* held;  // the directory held
+    } const cases[] = {
+        {"C:\\ST\\lnk\\X\\..\\New.bat", "c/st/lnk/New.bat", "c/away"},
+        {"C:\\ST\\lnk\\..\\New.bat", "c/st/New.bat", "c/st"},
+        {"C:\\St\\..\\..\\..\\Util\\..\\New.bat", "c/New.bat", "c"},
+        {"..\\ST\\LNK\\x\\NEW.BAT", "c/st/lnk/x/NEW.BAT", "c/away/x"},
+        {"C:\\UTIL\\TOOL.EXE", "c/Util/Tool.exe", "c/Util"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.path);
+        int held = -1;
+        dos_resolved got = dos_resolve_held(each.path, held);
+        ASSERT_TRUE(got.ok) << file_error_text(got.error);
+        EXPECT_EQ(got.host.view(), at(each.host));
+        struct stat held_info, expected;
+        ASSERT_EQ(fstat(held, &held_info), 0);
+        close(held);
+        ASSERT_EQ(stat(at(each.held).c_str(), &expected), 0);
+        EXPECT_TRUE(held_info.st_dev == expected.st_dev && held_info.st_ino == expected.st_ino);
+    }
+    for (const char* directory : {"C:\\", "C:\\ST\\.."}) {
+        SCOPED_TRACE(directory);
+        int held = -1;
+        EXPECT_EQ(dos_resolve_held(directory, held).error, EISDIR);
+        EXPECT_EQ(held, -1);
+        EXPECT_TRUE(dos_resolve(directory, dos_lookup::create).ok) << "named all the same, for messages";
+    }
 }
 
 // With the working directory removed there is no current drive and no
@@ -240,6 +289,38 @@ TEST_F(DosPath, RemovedWorkingDirectoryIsNoPlaceToStartFrom)
     }
     EXPECT_EQ(dos_resolve("C:\\Util\\Tool.exe", dos_lookup::existing).host.view(), at("c/Util/Tool.exe"));
     EXPECT_EQ(dos_resolve(at("c/Util/New.bat"), dos_lookup::create).host.view(), at("c/Util/New.bat"));
+}
+
+// A drive mapped relative to the working directory stands on it: with the
+// working directory removed such a drive is mapped but has no directory,
+// and its paths fail the same way, never taken from the host root.
+TEST_F(DosPath, RelativeDriveWithTheWorkingDirectoryRemovedHasNoDirectory)
+{
+    drive_map_guard::map('R', ".");
+    drive_map_guard::map('S', "sub/dir");
+    make_dir("c/gone");
+    cd("c/gone");
+    std::filesystem::remove(at("c/gone"));
+    for (char letter : {'R', 'S'}) {
+        SCOPED_TRACE(letter);
+        int error = 0;
+        EXPECT_EQ(dos_drive_directory(letter, &error).view(), "");
+        EXPECT_EQ(error, dc_error_no_working_directory);
+        const std::string drive = std::string(1, letter) + ":";
+        for (const std::string& path : {drive + "\\SETQUORB.BAT", drive + "MAILIN", drive + "\\"}) {
+            SCOPED_TRACE(path);
+            for (dos_lookup lookup : {dos_lookup::existing, dos_lookup::create}) {
+                dos_resolved got = dos_resolve(path, lookup);
+                EXPECT_FALSE(got.ok) << got.host.view();
+                EXPECT_EQ(got.error, dc_error_no_working_directory);
+                EXPECT_EQ(got.host.view(), path) << "named as given";
+            }
+        }
+    }
+    // A drive mapped from the host root needs no working directory.
+    int error = -1;
+    EXPECT_EQ(dos_drive_directory('C', &error).view(), at("c"));
+    EXPECT_EQ(error, 0);
 }
 
 // A directory that may be searched but not listed (mode 333) gives no

@@ -254,6 +254,28 @@ TEST_F(EchoOptions, RemovedWorkingDirectoryLeavesNoCurrentDriveToSearch)
     }
 }
 
+// A drive mapped relative to the working directory has no directory once
+// that is removed: every echo mode says so of it too, never searches the
+// host root in its place, and goes on with the next drive.
+TEST_F(EchoOptions, DriveMappedRelativeToARemovedWorkingDirectoryIsToldAndPassed)
+{
+    put('E', "F3600123.E01");
+    const std::string gone = drive('H') + "/work/gone";
+    for (run_options options : every_echo_mode()) {
+        SCOPED_TRACE(options.args[0]);
+        for (std::string& variable : options.env)
+            if (variable.rfind("DAYCOUNT_DRIVE_D=", 0) == 0)
+                variable = "DAYCOUNT_DRIVE_D=.";
+        options.wrapper = {"sh", "-c", "mkdir '" + gone + "' && cd '" + gone + "' && rmdir '" + gone +
+                                           "' && exec \"$0\" \"$@\""};
+        run_result r = run_daycount(options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "daycount: no current drive to search: the working directory no longer exists\n"
+                         "daycount: cannot read 'D:\\MAILIN\\': the working directory no longer exists\n");
+        EXPECT_NE(r.out.find("46"), std::string::npos) << r.out;  // E's file
+    }
+}
+
 // --verbose prints the file's path as it is, unless a terminal or a line
 // reader would take it for something else: then quoted, by the rule of
 // every message.

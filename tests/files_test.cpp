@@ -355,6 +355,52 @@ TEST_F(FilesText, SymbolicLinkIsFollowedOnlyWhenOwnedByTheUserOrRoot)
     }
 }
 
+// A part of the way swapped for a symbolic link once the way is walked (as
+// the owner of its parent may do, renameat2 in a loop) takes nothing
+// elsewhere: the file is made in the directory walked, not in the one the
+// name now leads to.  The hook swaps them at that moment.
+std::string swapped_part, swapped_link;
+
+void swap_once_walked(dc_file_point point)
+{
+    if (point == dc_file_point::walked)
+        renameat2(AT_FDCWD, swapped_part.c_str(), AT_FDCWD, swapped_link.c_str(), RENAME_EXCHANGE);
+}
+
+TEST_F(FilesText, PartSwappedForALinkAfterTheWalkLeadsNowhereElse)
+{
+    struct {
+        const char* label;
+        const char* path;
+        const char* parent;  // of the part swapped
+        const char* part;
+        const char* link_target;  // of the link "x1" beside it
+        const char* written;      // where the directory walked then stands
+    } const cases[] = {
+        {"a part the case rule found", "C:\\ST\\BBS\\SETQUORB.BAT", "st", "bbs", "../victim/bbs", "st/x1"},
+        {"a part named exactly", "C:\\st\\bbs\\SETQUORB.BAT", "st", "bbs", "../victim/bbs", "st/x1"},
+        {"a part above it", "C:\\ST\\BBS\\SETQUORB.BAT", "", "st", "victim", "x1/bbs"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        for (const char* gone : {"st", "x1", "victim"})
+            fs::remove_all(at(gone));
+        fs::create_directories(at("st/bbs"));
+        fs::create_directories(at("victim/bbs"));
+        const std::string parent = *each.parent ? at(each.parent) : scratch;
+        fs::create_directory_symlink(each.link_target, parent + "/x1");
+        swapped_part = parent + "/" + each.part;
+        swapped_link = parent + "/x1";
+        file_set_point_hook(swap_once_walked);
+        int written = write_text(each.path, "new");
+        file_set_point_hook(nullptr);
+        EXPECT_EQ(written, 0);
+        ASSERT_TRUE(fs::is_symlink(swapped_part)) << "the swap was made";
+        EXPECT_TRUE(fs::is_empty(at("victim/bbs")));
+        EXPECT_EQ(read_file(at(each.written) + "/SETQUORB.BAT"), "new");
+    }
+}
+
 // The file is synced before it takes the old one's place, so that a crash
 // just after the rename cannot leave an empty file under the name.
 TEST_F(FilesText, NewBytesAreSyncedBeforeTheyTakeThePlace)

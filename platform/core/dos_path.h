@@ -19,9 +19,10 @@
 //     with dc_error_ambiguous_name: which one was meant cannot be told.
 //     Where the directory may be searched but not listed, the name as
 //     given is the only one there is.
-//   - A path that starts at the working directory or on the current drive
-//     fails with dc_error_no_working_directory when the working directory
-//     was removed: it is never taken from somewhere else.
+//   - A path that starts at the working directory or on the current drive,
+//     or on a drive mapped relative to the working directory, fails with
+//     dc_error_no_working_directory when the working directory was
+//     removed: it is never taken from somewhere else.
 #pragma once
 
 #include <string_view>
@@ -30,8 +31,10 @@
 
 // The host directory of a drive letter (either case), without a trailing
 // slash and with symbolic links resolved when it exists; empty when the
-// drive is not mapped.
-dc_path_buffer dos_drive_directory(char letter);
+// drive is not mapped.  `error`, when asked for, is 0, or why a mapped
+// drive has no directory (empty then too): dc_error_no_working_directory
+// for a relative mapping whose working directory was removed.
+dc_path_buffer dos_drive_directory(char letter, int* error = nullptr);
 // 'A'-'Z', or 0 when no mapped drive holds the working directory (or there
 // is none).
 char dos_current_drive();
@@ -40,9 +43,9 @@ char dos_current_drive();
 enum class dos_lookup {
     existing,  // every component must exist
     create,    // the last one may be new: it keeps the name as given.  The
-               // way to a file to write: an entry found ignoring case that
-               // is a symbolic link must be the user's or root's, else the
-               // lookup fails with dc_error_foreign_link
+               // way to a file to write: a directory on it found ignoring
+               // case that is a symbolic link must be the user's or root's,
+               // else the lookup fails with dc_error_foreign_link
 };
 
 struct dos_resolved {

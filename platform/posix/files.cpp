@@ -1,6 +1,8 @@
 // Text files written safely, in a directory others may share: the file is
-// only ever a regular file, found through no symbolic link but the user's
-// own and root's, and checked on its descriptor; the new bytes go to a
+// made in the directory that the walk of its path holds open (no name on
+// the way is looked up twice), is only ever a regular file, found through
+// no symbolic link but the user's own and root's, and checked on its
+// descriptor; the new bytes go to a
 // temporary beside it that is renamed over it once written and synced, or,
 // where the directory takes no new file, over the old bytes of a file with
 // no other name, which are put back when the new ones cannot all be
@@ -622,13 +624,25 @@ dc_text_file* file_create(const char* name)
         errno = EINVAL;
         return nullptr;
     }
-    dos_resolved where = dos_resolve(name, dos_lookup::create);
+    int walked = -1;
+    dos_resolved where = dos_resolve_held(name, walked);
     if (!where.ok) {
         errno = where.error;
         return nullptr;
     }
+    reached(dc_file_point::walked);
+    // From here on the directory walked is all there is: its path names
+    // it only in messages.
+    const int directory_fd = open_directory(walked, ".");
+    const int open_error = errno;
+    close(walked);
+    if (directory_fd < 0) {
+        errno = open_error;
+        return nullptr;
+    }
     dc_text_file* file = new_file();
     if (!file) {
+        close(directory_fd);
         errno = ENOMEM;
         return nullptr;
     }
@@ -636,12 +650,10 @@ dc_text_file* file_create(const char* name)
     // later, never finds it ours.
     file_opened();
     remember(file);
+    file->directory = directory_fd;
     dc_path_buffer directory;
     if (!split_host_path(where.host, directory, file->name))
         return fail(file, EISDIR);
-    file->directory = open_directory(AT_FDCWD, directory.c_str());
-    if (file->directory < 0)
-        return fail(file, errno);
 
     bool exists;
     struct stat old;

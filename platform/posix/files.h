@@ -11,6 +11,7 @@ void file_set_unnamed_temporaries(bool allowed);
 // Fixed points of a text file's write, where a hook may act (raise a
 // signal, say) as if something outside had struck there.
 enum class dc_file_point {
+    walked,               // the way to the file is walked and checked: nothing made yet
     created,              // file_create is done: the temporary (or the old file) is open
     rewritten_in_place,   // the new bytes are over the old, the old tail still after them
     named_before_rename,  // the temporary stands under its name, about to be renamed
