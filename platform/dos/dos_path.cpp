@@ -18,8 +18,10 @@ constinit dc_refused_link no_refused_link{};
 
 }  // namespace
 
-dc_path_buffer dos_drive_directory(char letter)
+dc_path_buffer dos_drive_directory(char letter, int* error)
 {
+    if (error)
+        *error = 0;  // a DOS drive is never relative to a working directory
     dc_path_buffer directory;
     if (dos_drive_exists(letter)) {
         const char root[] = {letter >= 'a' ? static_cast<char>(letter - 'a' + 'A') : letter, ':', '\\', '\0'};
