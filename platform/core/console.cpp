@@ -5,12 +5,11 @@
 #include <daycount/platform/console.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/backend.h"
 #include "platform/core/console_state.h"
+#include "platform/core/format.h"
 
 namespace {
 
@@ -144,25 +143,14 @@ void con_puts(const char* text)
 
 void con_printf(const char* format, ...)
 {
-    char small[256];
+    dc_formatted text;
     va_list args;
     va_start(args, format);
-    int length = std::vsnprintf(small, sizeof small, format, args);
+    int length = dc_vformat(text, format, args);
     va_end(args);
-    if (length < 0)
-        return;
-    if (static_cast<size_t>(length) < sizeof small) {
-        con_puts(small);
-        return;
-    }
-    char* large = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-    if (!large)
-        return;
-    va_start(args, format);
-    std::vsnprintf(large, static_cast<size_t>(length) + 1, format, args);
-    va_end(args);
-    con_puts(large);
-    std::free(large);
+    if (length >= 0)
+        con_puts(text.text);
+    dc_format_release(text);
 }
 
 int con_read_rect(int left, int top, int right, int bottom, dc_cell* cells)

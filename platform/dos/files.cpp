@@ -14,6 +14,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
+#include "platform/core/format.h"
 #include "platform/dos/dos_calls.h"
 
 struct dc_text_file {
@@ -166,32 +167,23 @@ int file_printf(dc_text_file* file, const char* format, ...)
     }
     if (file->error)
         return -1;
-    char small[256];
+    dc_formatted formatted;
     va_list arguments;
     va_start(arguments, format);
-    int length = std::vsnprintf(small, sizeof small, format, arguments);
+    int length = dc_vformat(formatted, format, arguments);
     va_end(arguments);
-    if (length < 0)
-        return -1;
-    char* large = nullptr;
-    const char* text = small;
-    if (static_cast<size_t>(length) >= sizeof small) {
-        large = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-        if (!large) {
+    if (length < 0) {
+        if (formatted.no_memory)
             file->error = ENOMEM;
-            return -1;
-        }
-        va_start(arguments, format);
-        std::vsnprintf(large, static_cast<size_t>(length) + 1, format, arguments);
-        va_end(arguments);
-        text = large;
+        return -1;
     }
+    const char* text = formatted.text;
     for (int i = 0; i < length; ++i) {
         if (text[i] == '\n')
             put(*file, '\r');
         put(*file, text[i]);
     }
-    std::free(large);
+    dc_format_release(formatted);
     return file->error ? -1 : length;
 }
 

@@ -31,6 +31,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
+#include "platform/core/format.h"
 #include "platform/posix/dos_path.h"
 #include "platform/posix/ending_signals.h"
 #include "platform/posix/write_all.h"
@@ -703,26 +704,17 @@ int file_printf(dc_text_file* file, const char* format, ...)
     }
     if (file->error)
         return -1;
-    char small[256];
+    dc_formatted formatted;
     va_list arguments;
     va_start(arguments, format);
-    int length = std::vsnprintf(small, sizeof small, format, arguments);
+    int length = dc_vformat(formatted, format, arguments);
     va_end(arguments);
-    if (length < 0)
-        return -1;
-    char* large = nullptr;
-    const char* text = small;
-    if (static_cast<size_t>(length) >= sizeof small) {
-        large = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-        if (!large) {
+    if (length < 0) {
+        if (formatted.no_memory)
             file->error = ENOMEM;
-            return -1;
-        }
-        va_start(arguments, format);
-        std::vsnprintf(large, static_cast<size_t>(length) + 1, format, arguments);
-        va_end(arguments);
-        text = large;
+        return -1;
     }
+    const char* text = formatted.text;
     // At most two bytes for each: a line feed goes as CR LF.
     if (make_room(*file, 2 * static_cast<size_t>(length))) {
         char* out = file->pending + file->pending_size;
@@ -733,7 +725,7 @@ int file_printf(dc_text_file* file, const char* format, ...)
         }
         file->pending_size = static_cast<size_t>(out - file->pending);
     }
-    std::free(large);
+    dc_format_release(formatted);
     if (file->error == 0 && !file->in_place && file->pending_size >= flush_size)
         flush(*file);
     return file->error ? -1 : length;
