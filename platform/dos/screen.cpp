@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/core/console_state.h"
+#include "platform/core/render_choice.h"
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/pc.h"
 
@@ -199,23 +200,15 @@ int write_final_screen(bool ansi)
     return 0;
 }
 
-bool named(const char* value, const char* name) { return value && std::strcmp(value, name) == 0; }
-
 bool final_screen_only() { return mode == dc_render_mode::text || mode == dc_render_mode::ansi; }
 
 }  // namespace
 
 dc_render_mode con_choose_renderer()
 {
-    const char* asked = std::getenv("DAYCOUNT_CONSOLE");
-    if (named(asked, "tty"))
-        return dc_render_mode::tty;
-    if (named(asked, "text"))
-        return dc_render_mode::text;
-    if (named(asked, "ansi"))
-        return dc_render_mode::ansi;
-    if (named(asked, "none"))
-        return dc_render_mode::none;
+    dc_render_mode asked;
+    if (dc_asked_renderer(asked))
+        return asked;
     return dos_is_console_output(dos_stdout) ? dc_render_mode::tty : dc_render_mode::text;
 }
 

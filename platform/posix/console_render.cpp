@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/core/console_state.h"
+#include "platform/core/render_choice.h"
 #include "platform/posix/render_bytes.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/posix/terminfo.h"
@@ -220,16 +221,9 @@ bool named(const char* value, std::string_view name) { return value == name; }
 
 dc_render_mode con_choose_renderer()
 {
-    if (const char* asked = std::getenv("DAYCOUNT_CONSOLE")) {
-        if (named(asked, "tty"))
-            return dc_render_mode::tty;
-        if (named(asked, "text"))
-            return dc_render_mode::text;
-        if (named(asked, "ansi"))
-            return dc_render_mode::ansi;
-        if (named(asked, "none"))
-            return dc_render_mode::none;
-    }
+    dc_render_mode asked;
+    if (dc_asked_renderer(asked))
+        return asked;
     const char* term = std::getenv("TERM");
     if (isatty(1) && !(term && named(term, "dumb")))
         return dc_render_mode::tty;
