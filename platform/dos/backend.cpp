@@ -95,8 +95,10 @@ uint32_t bios_ticks()
 
 void backend_await_key()
 {
-    if (input.source == key_source::not_asked)
+    if (input.source == key_source::not_asked) {
         input.source = dos_is_console_input(dos_stdin) ? key_source::keyboard : key_source::input;
+        input.ended = dos_is_null_device(dos_stdin);
+    }
     if (input.source == key_source::keyboard)
         con_keyboard_awaited();
 }

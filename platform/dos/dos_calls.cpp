@@ -117,6 +117,7 @@ bool is_console(uint16_t handle, uint16_t which)
 
 bool dos_is_console_input(uint16_t handle) { return is_console(handle, dos_device_console_input); }
 bool dos_is_console_output(uint16_t handle) { return is_console(handle, dos_device_console_output); }
+bool dos_is_null_device(uint16_t handle) { return is_console(handle, dos_device_null); }
 
 char dos_current_drive_letter()
 {

@@ -36,9 +36,13 @@ bool dos_device_info(uint16_t handle, uint16_t& info);
 inline constexpr uint16_t dos_device_is_device = 0x80;
 inline constexpr uint16_t dos_device_console_input = 0x01;
 inline constexpr uint16_t dos_device_console_output = 0x02;
+inline constexpr uint16_t dos_device_null = 0x04;
 // Whether a handle is the console device, for input or for output.
 bool dos_is_console_input(uint16_t handle);
 bool dos_is_console_output(uint16_t handle);
+// NUL: a read of it may never end (DOSBox's does not), so it counts as an
+// input already at its end.
+bool dos_is_null_device(uint16_t handle);
 
 // 19h: the current drive, 'A'-'Z'.
 char dos_current_drive_letter();

@@ -284,6 +284,7 @@ LEVEL_RUNS = [
     ("DONE", r"C:\BBS", "12-25-95", 0),
     ("NOGTPATH", None, "", 1),
     ("NODAY", r"C:\BBS", "02-30-95", 2),
+    ("NOKEYS", r"C:\BBS", "/I < NUL", 2),  # NUL as an input already at its end
     ("NODRIVE", r"Q:\BBS", "/SE", 3),
     ("NOECHO", r"C:\BBS", "--age E09/001", 4),
 ]
