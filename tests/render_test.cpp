@@ -79,7 +79,7 @@ struct fake_terminal {
     bool line_set = false;   // ESC ( 0 is in effect
     int shape = 0, bells = 0;
     int region_top = 1, region_bottom = 0;  // the scrolling region (0: the last row)
-    std::string last_glyph;  // what REP repeats
+    std::string last_glyph;  // what REP repeats: an ASCII character only, as tmux does
     int whole_scrolls = 0;   // rows the whole screen scrolled up by
     std::string fault;
 
@@ -205,8 +205,10 @@ struct fake_terminal {
         case 'b':
             if (last_glyph.empty())
                 fail("REP after no glyph");
-            for (int n = arg(0); n > 0; --n)
-                put(last_glyph);
+            // tmux repeats nothing after a glyph outside ASCII.
+            if (last_glyph.size() == 1 && static_cast<unsigned char>(last_glyph[0]) < 0x80)
+                for (int n = arg(0); n > 0; --n)
+                    put(last_glyph);
             break;
         case 'r':
             region_top = numbers.empty() ? 1 : arg(0);
@@ -477,9 +479,11 @@ TEST_F(RenderTty, RunsOfOneCellAreRepeatedWhereTheTerminalHasRep)
     con_cursor(0);
     flush(how);
     how.clear = false;
-    at(1, 2, 0x07, "\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd");  // ten ═
+    at(1, 2, 0x07, "----------");
     at(1, 3, 0x07, "xx");
-    EXPECT_EQ(flush(how), "\x1b[B═\x1b[9b\x1b[3Hxx") << "two x: shorter as they are";
+    at(1, 4, 0x07, "\xcd\xcd\xcd\xcd\xcd\xcd");  // six ═
+    EXPECT_EQ(flush(how), "\x1b[B-\x1b[9b\x1b[3Hxx\x1b[4H══════")
+        << "two x: shorter as they are; ═ never, as tmux repeats ASCII only";
 }
 
 TEST_F(RenderTty, ColoursFollowThePcOrderBrightForegroundsAndBlink)

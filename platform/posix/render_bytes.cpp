@@ -283,10 +283,14 @@ void set_modes(writer& w, tty_view& view, const tty_flush& flush, unsigned modes
 
 // REP after the glyph just put at column c: the same cell in the columns
 // after it, up to `last`, repeated by one sequence where that is shorter
-// than the glyphs themselves.  Returns the column of the last cell put.
+// than the glyphs themselves.  Only an ASCII character is repeated: tmux
+// repeats nothing else, and would cut every frame.  Returns the column of
+// the last cell put.
 int repeat_glyph(writer& w, const dc_cell* model_row, dc_cell* shown_row, int c, int last)
 {
     const dc_cell& put = model_row[c - 1];
+    if (put.ch < 0x20 || put.ch > 0x7E)
+        return c;
     int more = 0;
     while (c + more < last && model_row[c + more] == put)
         ++more;
