@@ -1021,6 +1021,54 @@ INSTANTIATE_TEST_SUITE_P(Each, TerminalTerminfo,
                              return name;
                          });
 
+// Where the terminal has no alternate screen, the live entry window drawn on
+// it is erased at the end: piped through cat, only the piped copy shows;
+// into a file, nothing of the window stays.
+struct no_alternate_case {
+    const char* term;
+    const char* redirection;
+};
+
+class TerminalWithoutAlternateScreen : public TerminalE2e,
+                                       public ::testing::WithParamInterface<no_alternate_case> {};
+
+TEST_P(TerminalWithoutAlternateScreen, EntryLeavesNothingOfTheLiveWindow)
+{
+    if (run_shell("command -v infocmp").empty())
+        GTEST_SKIP() << "infocmp is not installed";
+    const std::string term = GetParam().term;
+    if (!infocmp(term).found)
+        GTEST_SKIP() << "no terminfo entry for " << term;
+    const bool piped = std::string(GetParam().redirection).find('|') != std::string::npos;
+    start(std::string("/I") + GetParam().redirection, false, 80, 25, "TERM=" + term);
+    ASSERT_TRUE(eventually([&] { return waiting_for_key() && shows_only(entry_window); }))
+        << picture(1, 1, 80, 25);
+    type_christmas_1995();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(file("after"), file("before"));
+    std::vector<std::string> rows = screen();
+    if (piped) {
+        EXPECT_EQ(picture(25, 5, 58, 12), christmas_1995_window) << picture(1, 1, 80, 25);
+    } else {
+        EXPECT_NE(file("screen.txt").find("Netmail Day"), std::string::npos);
+    }
+    for (int r = 1; r <= 25; ++r) {
+        if (!piped || r < 5 || r > 12) {
+            EXPECT_EQ(rows[r - 1], "") << "row " << r << " of\n" << picture(1, 1, 80, 25);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, TerminalWithoutAlternateScreen,
+                         ::testing::Values(no_alternate_case{"vt100", " | cat"},
+                                           no_alternate_case{"linux", " | cat"},
+                                           no_alternate_case{"vt220", " > screen.txt"}),
+                         [](const ::testing::TestParamInfo<no_alternate_case>& info) {
+                             bool piped = std::string(info.param.redirection).find('|') != std::string::npos;
+                             return std::string(info.param.term) + (piped ? "PipedToCat" : "IntoAFile");
+                         });
+
 // A TERM without a terminfo entry keeps the built-in bytes: sixteen
 // colours, xterm's cursor visibility, the VT100 line drawing.
 TEST(TerminalUnknownTerm, KeepsTheBuiltInBytes)

@@ -187,6 +187,16 @@ void flush_tty(bool final)
         write_all(draw_fd, flush_bytes, append_restore(flush_bytes));
         return;
     }
+    if (final && tty_fd >= 0) {
+        // The same on a terminal without one: the screen was cleared for the
+        // live screen, so the rows it drew are erased (in the default colours,
+        // which the modes' undo puts back first) and the cursor goes home, where
+        // whatever reads standard output shows the final screen alone.
+        byte_writer w{flush_bytes, flush_bytes + append_restore(flush_bytes)};
+        w.put("\x1b[H\x1b[J");
+        write_all(draw_fd, flush_bytes, w.length());
+        return;
+    }
     tty_flush flush;
     winsize size{};
     if (ioctl(draw_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -365,7 +375,7 @@ void con_keyboard_awaited()
     start_live(fd);
     // Drawn on the alternate screen where there is one, so that the user's
     // screen comes back when the run ends and only the final screen, on
-    // standard output, stays.
+    // standard output, stays; elsewhere the live screen is erased at the end.
     alternate_wanted = tty_has_mode(caps, tty_mode_alternate_screen);
     clear_pending = true;  // what the terminal shows is not ours
     flush_tty(false);
