@@ -129,14 +129,18 @@ void draw_window(browser& b)
 // Where a key moves the first row shown.
 size_t scrolled(const browser& b, int key)
 {
-    const size_t page = static_cast<size_t>(b.shown_rows > 1 ? b.shown_rows - 1 : 1);
+    // A page keeps its last row in sight; less's Space and b move a whole window.
+    const size_t window = static_cast<size_t>(b.shown_rows > 1 ? b.shown_rows : 1);
+    const size_t page = window > 1 ? window - 1 : 1;
     const size_t last = last_top(b);
     // The PC's keys, and less's.
     switch (key) {
     case dc_key_up: case 'k': return b.top > 0 ? b.top - 1 : 0;
     case dc_key_down: case 'j': return b.top < last ? b.top + 1 : last;
-    case dc_key_page_up: case 'b': return b.top > page ? b.top - page : 0;
-    case dc_key_page_down: case ' ': return b.top + page < last ? b.top + page : last;
+    case dc_key_page_up: return b.top > page ? b.top - page : 0;
+    case dc_key_page_down: return b.top + page < last ? b.top + page : last;
+    case 'b': return b.top > window ? b.top - window : 0;
+    case ' ': return b.top + window < last ? b.top + window : last;
     case dc_key_home: case 'g': return 0;
     case dc_key_end: case 'G': return last;
     default: return b.top;

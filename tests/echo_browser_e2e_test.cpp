@@ -151,7 +151,8 @@ TEST_F(EchoBrowser, EachKeyScrollsTheRows)
 {
     start();
     ASSERT_TRUE(shows_first("E01/139"));
-    // 40 echoes, 19 rows: a page moves 18, the last first row is the 22nd.
+    // 40 echoes, 19 rows: a page moves 18, a window 19, the last first row is
+    // the 22nd.
     struct {
         const char* key;
         const char* first;
@@ -169,7 +170,10 @@ TEST_F(EchoBrowser, EachKeyScrollsTheRows)
         // less's keys
         {"j", "E01/138", " 2-20 of 40 "},
         {"k", "E01/139", " 1-19 of 40 "},
-        {"Space", "E01/121", " 19-37 of 40 "},
+        // Space and b a whole window, as in less; the pages above keep a row.
+        {"Space", "E01/120", " 20-38 of 40 "},
+        {"Space", "E01/118", " 22-40 of 40 "},
+        {"b", "E01/137", " 3-21 of 40 "},
         {"b", "E01/139", " 1-19 of 40 "},
         {"G", "E01/118", " 22-40 of 40 "},
         {"g", "E01/139", " 1-19 of 40 "},
