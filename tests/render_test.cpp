@@ -369,7 +369,7 @@ TEST_F(RenderTty, ChangedCellIsOneMoveOneSgrOneGlyph)
 {
     start_cleared();
     at(10, 5, 0x1E, "A");
-    EXPECT_EQ(flush(), "\x1b[5;10H\x1b[0;93;44mA");
+    EXPECT_EQ(flush(), "\x1b[5;10H\x1b[93;44mA");
 }
 
 TEST_F(RenderTty, AdjacentCellsNeedNoMoveAndSgrComesOnlyWithAChange)
@@ -378,7 +378,7 @@ TEST_F(RenderTty, AdjacentCellsNeedNoMoveAndSgrComesOnlyWithAChange)
     at(1, 3, 0x1F, "ab");
     dc_console.attribute = 0x1E;
     con_puts("cd\r\nef");
-    EXPECT_EQ(flush(), "\x1b[3H\x1b[0;97;44mab\x1b[0;93;44mcd\x1b[4Hef");
+    EXPECT_EQ(flush(), "\x1b[3H\x1b[97;44mab\x1b[93mcd\x1b[4Hef");
 }
 
 TEST_F(RenderTty, GapToTheNextChangeIsRewrittenOnlyWhenShorterThanAMove)
@@ -460,12 +460,12 @@ TEST_F(RenderTty, OneRowScrollUsesTheScrollingRegion)
         std::snprintf(line, sizeof line, "row %02d", row + 1);
         at(5, row, 0x1F, line);
     }
-    EXPECT_EQ(flush(how), "\x1b[m\x1b[3;12r\x1b[12H\n\x1b[r\x1b[12;5H\x1b[0;97;44mrow 13");
+    EXPECT_EQ(flush(how), "\x1b[m\x1b[3;12r\x1b[12H\n\x1b[r\x1b[12;5H\x1b[97;44mrow 13");
     for (int row = 3; row <= 12; ++row) {
         std::snprintf(line, sizeof line, "row %02d", row);
         at(5, row, 0x1F, line);
     }
-    EXPECT_EQ(flush(how), "\x1b[m\x1b[3;12r\x1b[3H\x1bM\x1b[r\x1b[3;5H\x1b[0;97;44mrow 03");
+    EXPECT_EQ(flush(how), "\x1b[m\x1b[3;12r\x1b[3H\x1bM\x1b[r\x1b[3;5H\x1b[97;44mrow 03");
 }
 
 // REP where a run of one cell is longer than the sequence.
@@ -484,6 +484,34 @@ TEST_F(RenderTty, RunsOfOneCellAreRepeatedWhereTheTerminalHasRep)
     at(1, 4, 0x07, "\xcd\xcd\xcd\xcd\xcd\xcd");  // six ═
     EXPECT_EQ(flush(how), "\x1b[B-\x1b[9b\x1b[3Hxx\x1b[4H══════")
         << "two x: shorter as they are; ═ never, as tmux repeats ASCII only";
+}
+
+// From one look to the next only what changes, where the rest carries over.
+TEST(RenderSgrChange, SendsOnlyWhatChangesWhereTheRestCarriesOver)
+{
+    struct {
+        int from, to, colours;
+        const char* sgr;
+    } const cases[] = {
+        {0x07, 0x1F, 16, "\x1b[97;44m"},           // from all off: no reset
+        {-1, 0x1F, 16, "\x1b[0;97;44m"},           // from unknown: the reset
+        {0x1F, 0x1E, 16, "\x1b[93m"},              // the foreground alone
+        {0x1F, 0x0F, 16, "\x1b[40m"},              // the background alone
+        {0x1F, 0x08, 16, "\x1b[90;40m"},
+        {0x1F, 0x1E, 8, "\x1b[33m"},               // both bold
+        {0x1F, 0x17, 8, "\x1b[0;37;44m"},          // bold goes: reset
+        {0x17, 0x1F, 8, "\x1b[0;1;37;44m"},        // bold comes
+        {0x1F, 0x9F, 16, "\x1b[0;97;44;5m"},       // blink comes
+        {0x9F, 0x1F, 16, "\x1b[0;97;44m"},         // blink goes
+        {0x1F, 0x1F | 0x100, 16, "\x1b[0;97;44;7m"},  // reverse video comes
+        {0x1F, 0x07, 16, "\x1b[m"},                // to the default colours
+        {0x07, 0x07 | 0x100, 16, "\x1b[7m"},
+        {0x1F, 0x1E, 2, "\x1b[0;1;7m"},            // monochrome: always whole
+    };
+    char out[16];
+    for (const auto& each : cases)
+        EXPECT_EQ(std::string(out, sgr_change(each.from, each.to, out, each.colours)), each.sgr)
+            << std::hex << each.from << " to " << each.to << ", " << std::dec << each.colours << " colours";
 }
 
 TEST_F(RenderTty, ColoursFollowThePcOrderBrightForegroundsAndBlink)
@@ -755,7 +783,7 @@ TEST_F(RenderTty, SevenBitFramesAreLineDrawingAndSolidBlocksReverseVideo)
     at(3, 2, 0x1F, "\xc9\xcd\xbb");  // ╔═╗
     at(6, 2, 0x08, "\xdb");          // █ of a shadow
     at(7, 2, 0x1F, "x\x01");         // a letter and the PC's smiley
-    EXPECT_EQ(flush(seven), "\x1b[2;3H\x1b[0;97;44m\x1b(0lqk\x1b[0;90;40;7m\x1b(B \x1b[0;97;44mx?");
+    EXPECT_EQ(flush(seven), "\x1b[2;3H\x1b[97;44m\x1b(0lqk\x1b[0;90;40;7m\x1b(B \x1b[0;97;44mx?");
     at(3, 3, 0x1F, "\xba");  // ║: the flush ends in ASCII again
     EXPECT_EQ(flush(seven), "\x1b[3;3H\x1b(0x\x1b(B");
 }

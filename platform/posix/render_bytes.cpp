@@ -200,7 +200,7 @@ void set_look(writer& w, tty_view& view, const tty_flush& flush, int look)
 {
     if (current_look(view, flush) == look)
         return;
-    w.p += sgr_for(look, w.p, flush.caps->colours);
+    w.p += sgr_change(view.attribute, look, w.p, flush.caps->colours);
     view.attribute = look;
     view.attribute_set = true;
 }
@@ -458,6 +458,40 @@ size_t sgr_for(int look, char* out, int colours)
         w.put(";5");
     if (reverse)
         w.put(";7");
+    w.put('m');
+    return static_cast<size_t>(w.p - out);
+}
+
+size_t sgr_change(int from, int to, char* out, int colours)
+{
+    size_t length = sgr_for(to, out, colours);
+    if (from == default_attribute && length > 4 && out[2] == '0' && out[3] == ';') {
+        // Everything is off already: the leading reset goes.
+        std::memmove(out + 2, out + 4, length - 4);
+        return length - 2;
+    }
+    bool from_default = from < 0 || (from & 0x7F) == default_attribute;
+    bool to_default = (to & 0x7F) == default_attribute;
+    if (from_default || to_default || colours < 8 || ((from ^ to) & (0x80 | tty_reverse)))
+        return length;
+    auto foreground = [colours](int look) {
+        int fg = look & 0x0F;
+        return (fg & 8 && colours >= 16 ? 90 : 30) + ansi_colour(fg & 7);
+    };
+    auto bold = [colours](int look) { return colours < 16 && (look & 8); };
+    auto background = [](int look) { return 40 + ansi_colour((look >> 4) & 7); };
+    if (bold(from) != bold(to))
+        return length;
+    // Only the colours that change.
+    writer w{out};
+    w.put("\x1b[");
+    if (foreground(from) != foreground(to))
+        w.number(foreground(to));
+    if (background(from) != background(to)) {
+        if (foreground(from) != foreground(to))
+            w.put(';');
+        w.number(background(to));
+    }
     w.put('m');
     return static_cast<size_t>(w.p - out);
 }

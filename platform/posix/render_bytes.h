@@ -126,6 +126,12 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
 // reverse video and bold in their place); tty_reverse adds reverse video.
 size_t sgr_for(int look, char* out, int colours = 16);
 
+// The SGR that takes the terminal from look `from` (-1: unknown) to look
+// `to`, which differ: from the default colours (all attributes off) without
+// the leading reset; between two looks of the same blink, reverse video and
+// bold, only the colours that change; else sgr_for's.  At most 16 bytes.
+size_t sgr_change(int from, int to, char* out, int colours = 16);
+
 // The lowest row the terminal shows something on (a glyph, or a background
 // other than the default one when drawing in colour), as far as view knows;
 // 0 when it shows nothing there, -1 when it knows no row.
