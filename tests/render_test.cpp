@@ -1122,7 +1122,7 @@ TEST_F(TerminalOutput, TtyFlushesDiffAndTheCloseRestoresTheTerminal)
     spk_tone(300);
     spk_tone(150);
     con_flush();
-    EXPECT_EQ(drain(fds[0]), "\x1b[?7l\x1b[?25l\x1b[m\x1b[H\x1b[2J\x1b[5;10H\x1b[0;93;44m3280\a");
+    EXPECT_EQ(drain(fds[0]), "\x1b[?7l\x1b[?25l\x1b[m\x1b[H\x1b[2J\x1b[5;10H\x1b[93;44m3280\a");
     con_flush();
     EXPECT_EQ(drain(fds[0]), "");
     con_goto(1, 22);

@@ -964,7 +964,7 @@ TEST_P(TerminalTerminfo, BytesFollowTheTerminalsEntry)
         EXPECT_TRUE(any(97, 97)) << "bright white as SGR 97";
     } else if (colours >= 8) {
         EXPECT_FALSE(any(90, 97)) << "SGR 90-97 for " << colours << " colours";
-        EXPECT_TRUE(has(result.bytes, "\x1b[0;1;37;44m")) << "bright white as bold white";
+        EXPECT_TRUE(has(result.bytes, "\x1b[1;37;44m")) << "bright white as bold white";
     } else {
         EXPECT_FALSE(any(30, 49) || any(90, 107)) << "colours on a monochrome terminal";
         EXPECT_TRUE(any(7, 7) && any(1, 1)) << "no reverse video and bold";
@@ -1087,7 +1087,7 @@ TEST(TerminalUnknownTerm, KeepsTheBuiltInBytes)
     remove_tree(scratch);
     if (result.status == -1)
         GTEST_SKIP() << "no pseudo-terminals here";
-    EXPECT_TRUE(has(result.bytes, "\x1b[0;97;44m"));
+    EXPECT_TRUE(has(result.bytes, "\x1b[97;44m"));
     EXPECT_TRUE(has(seven_bit.bytes, "\x1b(0lqqq"));
     EXPECT_TRUE(has(echoes.bytes, "\x1b[?1049h"));
     EXPECT_TRUE(has(echoes.bytes, "\x1b[?25l"));
