@@ -23,6 +23,17 @@ for deb in "${debs[@]}"; do
     [[ $name == libdaycount-winkit[0-9]* ]] && names+=("$name")
 done
 
+# A library package holds the library alone: headers belong to -dev, so
+# that library packages of two majors can be installed side by side.
+for deb in "${debs[@]}"; do
+    [[ $(dpkg-deb -f "$deb" Package) == libdaycount-winkit[0-9]* ]] || continue
+    if dpkg-deb -c "$deb" | grep -q ' \./usr/include/'; then
+        echo "packages: $(basename "$deb") holds headers, which belong to -dev" >&2
+        exit 1
+    fi
+done
+echo "ok   the library package holds no header"
+
 skip() {
     echo "skip packages: $*"
     exit 0

@@ -35,7 +35,7 @@ endforeach()
 foreach(header IN LISTS daycount_backend_headers)
   get_filename_component(header_dir ${header} DIRECTORY)
   install(FILES ${daycount_backend_include}/daycount/${header}
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/daycount/${header_dir} COMPONENT ${daycount_kit_component})
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/daycount/${header_dir} COMPONENT ${daycount_development_component})
 endforeach()
 
 # A shared library is not executable (Debian's rule, which lintian checks).
