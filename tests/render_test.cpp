@@ -412,6 +412,39 @@ TEST_F(RenderTty, GapToTheNextChangeIsRewrittenOnlyWhenShorterThanAMove)
     }
 }
 
+// Each row's tail in another look (a shadow) is drawn after every row's
+// other cells when that order is the shorter, so that the looks switch
+// twice, not twice a row; else the rows go one by one.
+TEST_F(RenderTty, TailsOfRowsInAnotherLookGoLastWhereThatIsShorter)
+{
+    struct tail_case {
+        const char* name;
+        int column, row;
+        uint8_t tail_attribute;
+        const char* tail;
+        const char* bytes;
+    };
+    const tail_case cases[] = {
+        {"shadow: tails last", 1, 2, 0x00, "\xdb",
+         "\x1b[B\x1b[37;44mab\x1b[3Hab\x1b[A\x1b[30;40m█\x1b[3;3H█"},
+        {"a short switch and long moves: row by row", 60, 12, 0x13, "c",
+         "\x1b[12;60H\x1b[37;44mab\x1b[36mc\x1b[13;60H\x1b[37mab\x1b[36mc"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        console_reset();
+        view = tty_view{};
+        con_cursor(0);  // no cursor placement at the end
+        start_cleared();
+        for (int r = each.row; r <= each.row + 1; ++r) {
+            at(each.column, r, 0x17, "ab");
+            dc_console.attribute = each.tail_attribute;
+            con_puts(each.tail);
+        }
+        EXPECT_EQ(flush(), each.bytes);
+    }
+}
+
 // Fewer than 16 colours: bright as bold; none: what stands out in colour
 // (a background, a bright foreground) as reverse video and bold.
 TEST_F(RenderTty, ColoursOfTerminalsWithEightColoursOrNone)

@@ -586,24 +586,38 @@ bool shows(const tty_flush& flush, const dc_cell& shown, const dc_cell& want)
     return flush.colour ? shown == want : shown.ch == want.ch;
 }
 
-// Row r's cells that the terminal does not show yet, drawn; columns is how
-// many of them the terminal has.
-void draw_row(writer& w, tty_view& view, const dc_cell* model_row, int r, int columns, const tty_flush& flush)
+// The columns first..last of a row that hold its cells to draw (none when
+// first > last).
+struct row_span {
+    int first = 1, last = 0;
+};
+
+// Row r's span of cells that the terminal may not show yet; columns is how
+// many of them the terminal has.  On a row the terminal shows whole, only
+// the span from the first to the last cell it does not show yet; most rows
+// have none.
+row_span changed_span(const tty_view& view, const dc_cell* model_row, int r, int columns, const tty_flush& flush)
+{
+    const dc_cell* shown_row = view.shown[r - 1];
+    int known_columns = r <= view.known_rows ? view.known_columns : 0;
+    row_span span{1, columns};
+    if (known_columns >= columns) {
+        if (flush.colour && std::memcmp(shown_row, model_row, sizeof(dc_cell) * columns) == 0)
+            return row_span{};
+        while (span.first <= span.last && shows(flush, shown_row[span.first - 1], model_row[span.first - 1]))
+            ++span.first;
+        while (span.last >= span.first && shows(flush, shown_row[span.last - 1], model_row[span.last - 1]))
+            --span.last;
+    }
+    return span;
+}
+
+// The cells of row r in the span that the terminal does not show yet, drawn.
+void draw_span(writer& w, tty_view& view, const dc_cell* model_row, int r, row_span span, const tty_flush& flush)
 {
     dc_cell* shown_row = view.shown[r - 1];
     int known_columns = r <= view.known_rows ? view.known_columns : 0;
-    // On a row the terminal shows whole, only the span from the first to
-    // the last cell it does not show yet is walked; most rows have none.
-    int first = 1, last = columns;
-    if (known_columns >= columns) {
-        if (flush.colour && std::memcmp(shown_row, model_row, sizeof(dc_cell) * columns) == 0)
-            return;
-        while (first <= last && shows(flush, shown_row[first - 1], model_row[first - 1]))
-            ++first;
-        while (last >= first && shows(flush, shown_row[last - 1], model_row[last - 1]))
-            --last;
-    }
-    for (int c = first; c <= last; ++c) {
+    for (int c = span.first; c <= span.last; ++c) {
         const dc_cell& want = model_row[c - 1];
         if (c <= known_columns && shows(flush, shown_row[c - 1], want))
             continue;
@@ -613,7 +627,7 @@ void draw_row(writer& w, tty_view& view, const dc_cell* model_row, int r, int co
         put_glyph(w, view, flush, want.ch);
         shown_row[c - 1] = want;
         if (flush.caps->rep && !flush.seven_bit)
-            c = repeat_glyph(w, model_row, shown_row, c, last);
+            c = repeat_glyph(w, model_row, shown_row, c, span.last);
         if (c < flush.columns) {
             view.column = c + 1;
         } else {
@@ -624,6 +638,46 @@ void draw_row(writer& w, tty_view& view, const dc_cell* model_row, int r, int co
         }
     }
 }
+
+// Where a span's tail starts: the run of cells in one look that ends it,
+// when the span begins in another look (a window's row and then its
+// shadow); past the span when it has none.
+int tail_start(const dc_cell* model_row, row_span span, const tty_flush& flush)
+{
+    if (span.first >= span.last)
+        return span.last + 1;
+    int look = look_of(model_row[span.last - 1], flush);
+    int start = span.last;
+    while (start > span.first && look_of(model_row[start - 2], flush) == look)
+        --start;
+    return start > span.first ? start : span.last + 1;
+}
+
+// The rows' cells that the terminal does not show yet, drawn row by row;
+// with tails_last each row's tail waits until every row's other cells are
+// drawn, so that the tails of rows alike (the shadow down a window's side)
+// go in one look, not in a switch of looks at every row's end.
+void draw_rows(writer& w, tty_view& view, const dc_console_state& model, int rows, int columns,
+               const tty_flush& flush, bool tails_last)
+{
+    std::array<row_span, con_screen_height> tails{};
+    for (int r = 1; r <= rows; ++r) {
+        const dc_cell* model_row = model.screen[r - 1];
+        row_span span = changed_span(view, model_row, r, columns, flush);
+        if (tails_last) {
+            int start = tail_start(model_row, span, flush);
+            tails[r - 1] = row_span{start, span.last};
+            span.last = start - 1;
+        }
+        draw_span(w, view, model_row, r, span, flush);
+    }
+    if (tails_last)
+        for (int r = 1; r <= rows; ++r)
+            draw_span(w, view, model.screen[r - 1], r, tails[r - 1], flush);
+}
+
+// The other order's bytes, built here before the shorter order is chosen.
+char other_order[tty_flush_capacity];
 
 // The cursor to the model's, as far as the terminal reaches, when it shows;
 // at the end of the run by tty_end_cursor's rule; then its shape, and shown.
@@ -674,8 +728,19 @@ size_t tty_render(tty_view& view, const dc_console_state& model, const tty_flush
         clear_terminal(w, view, flush);
     if (flush.caps->scroll_region)
         scroll_moved_rows(w, view, model, flush, rows, columns);
-    for (int r = 1; r <= rows; ++r)
-        draw_row(w, view, model.screen[r - 1], r, columns, flush);
+    // The rows in both orders, tails with their rows and tails last; the
+    // shorter goes out.
+    tty_view tails_last = view;
+    char* rows_start = w.p;
+    draw_rows(w, view, model, rows, columns, flush, false);
+    writer other{other_order};
+    draw_rows(other, tails_last, model, rows, columns, flush, true);
+    size_t other_length = static_cast<size_t>(other.p - other_order);
+    if (other_length < static_cast<size_t>(w.p - rows_start)) {
+        std::memcpy(rows_start, other_order, other_length);
+        w.p = rows_start + other_length;
+        view = tails_last;
+    }
     view.known_rows = rows;
     view.known_columns = columns;
     // Between flushes the terminal is in ASCII: whatever else writes to it
