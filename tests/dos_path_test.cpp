@@ -246,6 +246,8 @@ TEST_F(DosPath, WayToAFileToWriteEndsHoldingTheDirectoryOfItsLastPart)
         {"C:\\St\\..\\..\\..\\Util\\..\\New.bat", "c/New.bat", "c"},
         {"..\\ST\\LNK\\x\\NEW.BAT", "c/st/lnk/x/NEW.BAT", "c/away/x"},
         {"C:\\UTIL\\TOOL.EXE", "c/Util/Tool.exe", "c/Util"},
+        // A file climbed out of again is only looked up, as for reading.
+        {"C:\\UTIL\\TOOL.EXE\\..\\New.bat", "c/Util/New.bat", "c/Util"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.path);

@@ -516,8 +516,11 @@ int walk_held(std::string_view rest, held_walk& walk, dos_resolved& result, bool
             }
             continue;
         }
-        std::string_view after = rest, ignored;
-        const bool last = !next_component(after, ignored);
+        std::string_view after = rest, following;
+        const bool last = !next_component(after, following);
+        // A part that the next one climbs out of again is only looked up,
+        // as the lookup of existing files does: ".." walks from the root.
+        const bool left_again = !last && following == "..";
         char entry[dc_name_size];
         bool found_by_case = false;
         int error = find_held_entry(walk.at, component, entry, found_by_case, result.twins);
@@ -529,7 +532,7 @@ int walk_held(std::string_view rest, held_walk& walk, dos_resolved& result, bool
         const size_t directory_length = at.size();
         if (!error && at.join(entry).too_long())
             error = ENAMETOOLONG;
-        if (!error && !last) {
+        if (!error && !last && !left_again) {
             int next;
             error = open_part(walk.at, entry, found_by_case, at.view(), next);
             if (!error) {
