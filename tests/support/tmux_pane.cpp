@@ -62,6 +62,11 @@ void tmux_test::run_in_pane(const std::string& command, int width, int height)
     script += "echo $status > status.new && mv status.new status\n";
     script += "exec sleep 600\n";
     write_file(scratch + "/run.sh", script);
+    // Each pane on a server of its own: a server just told to end may hold
+    // its socket a moment longer, and a session started there can end with it.
+    if (panes++ > 0)
+        tmux("kill-server");
+    socket = scratch + "/tmux" + std::to_string(panes) + ".sock";
     tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -s t " +
          shell_quoted("sh " + shell_quoted(scratch + "/run.sh")));
 }

@@ -54,4 +54,5 @@ protected:
     std::string pane(const char* format);
 
     std::string socket, scratch;
+    int panes = 0;  // started, each on a server of its own
 };
