@@ -9,6 +9,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
+#include "platform/core/split_path.h"
 #include "platform/core/wildcard.h"
 #include "platform/dos/dos_calls.h"
 
@@ -26,8 +27,6 @@ struct [[gnu::packed]] search_record {
 static_assert(sizeof(search_record) == 43);
 
 search_record record;
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool wanted(const search_record& entry, int attributes)
 {
@@ -50,10 +49,7 @@ int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void
     if (!pattern)
         return -1;
     std::string_view whole = pattern;
-    size_t name_start = whole.size() >= 2 && whole[1] == ':' ? 2 : 0;
-    for (size_t i = name_start; i < whole.size(); ++i)
-        if (is_separator(whole[i]))
-            name_start = i + 1;
+    size_t name_start = dc_name_start(whole);
     std::string_view name_pattern = whole.substr(name_start);
     if (name_pattern.empty())
         return -1;

@@ -16,7 +16,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
-#include "platform/core/letter_case.h"
+#include "platform/core/split_path.h"
 #include "platform/core/wildcard.h"
 
 namespace {
@@ -49,10 +49,7 @@ int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void
     if (!pattern)
         return -1;
     std::string_view whole = pattern;
-    bool drive = whole.size() >= 2 && whole[1] == ':' && dc_upper(whole[0]) >= 'A' && dc_upper(whole[0]) <= 'Z';
-    size_t after_drive = drive ? 2 : 0;
-    size_t separator = whole.find_last_of("\\/");
-    size_t name_start = (separator == std::string_view::npos || separator < after_drive) ? after_drive : separator + 1;
+    size_t name_start = dc_name_start(whole);
     std::string_view name_pattern(whole.data() + name_start, whole.size() - name_start);
     if (name_pattern.empty())
         return -1;
