@@ -9,11 +9,11 @@ cursor, where DOS's standard error (the screen) shows it.  At a key wait
 waits for the key that the DOS runner's int 16h hook served at the same
 point.  Both sides see the same DOS drive: C: holds BBS\\ (GTPATH) and
 MAILIN\\, and is the current drive; the clocks agree (the runner sets the
-DOS date and time, faketime the Linux one, in the zone both default to).
+DOS date and time, libfaketime the Linux one, in the zone both default to).
 
     daycount_check.py --dos-build build/dos --daycount build/release/daycount --work DIR
 
-Exits 77 (skipped) where DOSBox or faketime is missing; the key-wait
+Exits 77 (skipped) where DOSBox or libfaketime is missing; the key-wait
 checks skip where tmux is."""
 
 import argparse

@@ -1,10 +1,11 @@
 """The Linux build's screens as cells, to hold against DOS's: a run's final
 screen from its `DAYCOUNT_CONSOLE=ansi` output, and a tmux pane's screen
 (a run drawing live in a terminal, also at each key it waits for), both
-read back by screen_cells.  A clock setting runs the program under
-faketime; TZ is the caller's to set (as DOSBox's clock has the host's
-local time)."""
+read back by screen_cells.  A clock setting runs the program with
+libfaketime preloaded, its clock starting at that local time; TZ is the
+caller's to set (as DOSBox's clock has the host's local time)."""
 
+import glob
 import os
 import shlex
 import shutil
@@ -15,8 +16,13 @@ import time
 import screen_cells
 
 
+def _faketime_library():
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1") + glob.glob("/usr/lib/faketime/libfaketime.so.1"))
+    return found[0] if found else None
+
+
 def faketime_missing():
-    return None if shutil.which("faketime") else "faketime is not installed (apt-get install faketime)"
+    return None if _faketime_library() else "libfaketime is not installed (apt-get install faketime)"
 
 
 def tmux_missing():
@@ -24,8 +30,14 @@ def tmux_missing():
 
 
 def _command(program, arguments, clock):
+    # The library itself, not the faketime command: the command keeps a
+    # semaphore and a shared memory object named by its process id, which
+    # it cannot remove when it is killed, and a later command given that
+    # process id again then refuses to start (status 1).
     command = [program, *arguments]
-    return ["faketime", clock, *command] if clock else command
+    if not clock:
+        return command
+    return ["env", "LD_PRELOAD=" + _faketime_library(), "FAKETIME=@" + clock, *command]
 
 
 def run_final_screen(program, arguments=(), clock=None, env=None, console="ansi", cwd=None, stdin=None):
@@ -99,8 +111,7 @@ class TmuxPane:
         return self._ended()
 
     def _program_pid(self, program):
-        """The program's process: the shell's, or under faketime (which runs
-        it as its child) the child's, once it runs the program."""
+        """The program's process: the shell's, once it runs the program."""
         name = os.path.basename(program)[:15]
         deadline = time.monotonic() + 30
         pid = None
@@ -111,11 +122,8 @@ class TmuxPane:
                 pid = int(text) if text else None
             except FileNotFoundError:
                 pass
-            while pid:
-                if self._read_proc(pid, "comm").strip() == name:
-                    return pid
-                children = self._read_proc(pid, "task/%d/children" % pid).split()
-                pid = int(children[0]) if children else None
+            if pid and self._read_proc(pid, "comm").strip() == name:
+                return pid
             time.sleep(0.01)
         raise RuntimeError("the program in the pane never started")
 
