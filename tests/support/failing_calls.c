@@ -51,10 +51,12 @@ static int no_tmpfile(int flags)
     return 0;
 }
 
-#define OPENAT(symbol)                                                                   \
-    int symbol(int directory, const char* path, int flags, ...)                          \
+/* One open call: `parameters` are its own, `arguments` what it passes on,
+ * with the mode read from its variable arguments. */
+#define OPEN_CALL(symbol, parameters, arguments)                                         \
+    int symbol parameters                                                                \
     {                                                                                    \
-        static int (*real)(int, const char*, int, ...);                                  \
+        static __typeof__(symbol)* real;                                                 \
         va_list more;                                                                    \
         va_start(more, flags);                                                           \
         mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE              \
@@ -64,28 +66,11 @@ static int no_tmpfile(int flags)
         if (no_tmpfile(flags))                                                           \
             return -1;                                                                   \
         if (!real)                                                                       \
-            real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, #symbol);       \
-        return real(directory, path, flags, mode);                                       \
+            real = (__typeof__(symbol)*)dlsym(RTLD_NEXT, #symbol);                       \
+        return real arguments;                                                           \
     }
 
-#define OPEN(symbol)                                                                     \
-    int symbol(const char* path, int flags, ...)                                         \
-    {                                                                                    \
-        static int (*real)(const char*, int, ...);                                       \
-        va_list more;                                                                    \
-        va_start(more, flags);                                                           \
-        mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE              \
-                          ? (mode_t)va_arg(more, int)                                    \
-                          : 0;                                                           \
-        va_end(more);                                                                    \
-        if (no_tmpfile(flags))                                                           \
-            return -1;                                                                   \
-        if (!real)                                                                       \
-            real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #symbol);            \
-        return real(path, flags, mode);                                                  \
-    }
-
-OPENAT(openat)
-OPENAT(openat64)
-OPEN(open)
-OPEN(open64)
+OPEN_CALL(openat, (int directory, const char* path, int flags, ...), (directory, path, flags, mode))
+OPEN_CALL(openat64, (int directory, const char* path, int flags, ...), (directory, path, flags, mode))
+OPEN_CALL(open, (const char* path, int flags, ...), (path, flags, mode))
+OPEN_CALL(open64, (const char* path, int flags, ...), (path, flags, mode))
