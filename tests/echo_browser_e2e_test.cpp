@@ -57,17 +57,6 @@ protected:
     {
         run_in_pane(program(options, environment), width, height);
     }
-    // An interactive dash in an 80 x 25 pane, with job control, in the
-    // scratch directory with nothing but a prompt.
-    bool start_shell()
-    {
-        std::string shell = "cd " + shell_quoted(scratch) +
-                            " && exec env -i PATH=/usr/bin:/bin HOME=" + shell_quoted(scratch) +
-                            " TERM=\"$TERM\" LC_ALL=C.UTF-8 PS1='$ ' dash -i";
-        tmux("new-session -d -x 80 -y 25 -s t " + shell_quoted(shell));
-        return eventually([&] { return screen()[0] == "$"; });
-    }
-    void keys(const std::string& literal) { tmux("send-keys -t t -l " + shell_quoted(literal)); }
     // Waits for the status line on screen row `row` to begin with `status`.
     bool status_on(int row, const std::string& status)
     {

@@ -183,12 +183,6 @@ protected:
             return false;
         });
     }
-    std::string pid()
-    {
-        std::string pid;
-        eventually([&] { return !(pid = file("pid")).empty(); });
-        return pid.substr(0, pid.find('\n'));
-    }
     // Waiting for a key: in poll, ppoll or read (x86-64 system calls 7, 271
     // and 0), the terminal in the kit's input mode by then.
     bool waits_for_a_key(const std::string& pid)
@@ -262,7 +256,7 @@ TEST_F(KitGuestPane, SigtermEndsItWithTheTerminalPutBackHandledOrNot)
             SCOPED_TRACE(std::string(each.kind) + " " + end.mode);
             start(each, end.mode);
             ASSERT_TRUE(shows("waiting for a key"));
-            std::string guest_pid = pid();
+            std::string guest_pid = program_pid();
             ASSERT_TRUE(waits_for_a_key(guest_pid));
             kill(std::stoi(guest_pid), SIGTERM);
             ASSERT_TRUE(finished());

@@ -55,14 +55,6 @@ protected:
             program = "sh -c " + shell_quoted("echo $$ > pid; exec " + program);
         run_in_pane(program, width, height);
     }
-    // The program's pid, once the script has written it.
-    std::string program_pid()
-    {
-        std::string pid;
-        eventually([&] { return !(pid = file("pid")).empty(); });
-        pid.erase(pid.find_last_not_of('\n') + 1);
-        return pid;
-    }
     // In a speaker delay: the process is asleep (state S) in a timed sleep,
     // as the kernel names where it waits, whatever the machine numbers its
     // calls.
@@ -87,7 +79,6 @@ protected:
         }
         return out;
     }
-    void keys(const std::string& literal) { tmux("send-keys -t t -l " + shell_quoted(literal)); }
     bool screen_has(int row, const std::string& text)
     {
         return screen()[row - 1].find(text) != std::string::npos;
@@ -128,17 +119,6 @@ protected:
         type_at(45, 9, "95\r");
     }
 
-    // An interactive dash in the pane, with job control and no line editor
-    // (which would set the terminal's modes itself and hide what a stopped
-    // program leaves), in the scratch directory with nothing but a prompt.
-    bool start_shell()
-    {
-        std::string shell = "cd " + shell_quoted(scratch) +
-                            " && exec env -i PATH=/usr/bin:/bin HOME=" + shell_quoted(scratch) +
-                            " TERM=\"$TERM\" LC_ALL=C.UTF-8 PS1='$ ' dash -i";
-        tmux("new-session -d -x 80 -y 25 -s t " + shell_quoted(shell));
-        return eventually([&] { return screen()[0] == "$"; });
-    }
     // The command line that runs the program from that shell.
     std::string program_line(const std::string& arguments)
     {

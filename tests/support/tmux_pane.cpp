@@ -94,3 +94,21 @@ std::vector<std::string> tmux_test::screen(const char* options)
 }
 
 std::string tmux_test::pane(const char* format) { return tmux("display -p -t t " + shell_quoted(format)); }
+
+void tmux_test::keys(const std::string& literal) { tmux("send-keys -t t -l " + shell_quoted(literal)); }
+
+bool tmux_test::start_shell()
+{
+    std::string shell = "cd " + shell_quoted(scratch) + " && exec env -i PATH=/usr/bin:/bin HOME=" +
+                        shell_quoted(scratch) + " TERM=\"$TERM\" LC_ALL=C.UTF-8 PS1='$ ' dash -i";
+    tmux("new-session -d -x 80 -y 25 -s t " + shell_quoted(shell));
+    return eventually([&] { return screen()[0] == "$"; });
+}
+
+std::string tmux_test::program_pid()
+{
+    std::string pid;
+    eventually([&] { return !(pid = file("pid")).empty(); });
+    pid.erase(pid.find_last_not_of('\n') + 1);
+    return pid;
+}

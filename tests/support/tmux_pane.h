@@ -52,6 +52,15 @@ protected:
     std::vector<std::string> screen(const char* options = "");
     // A tmux format of the pane, e.g. "#{cursor_x},#{cursor_y}".
     std::string pane(const char* format);
+    // Types `literal` into the pane, each character a key.
+    void keys(const std::string& literal);
+    // An interactive dash in an 80 x 25 pane, with job control and no line
+    // editor (which would set the terminal's modes itself and hide what a
+    // stopped program leaves), in the scratch directory with nothing but a
+    // prompt; false when no prompt came.
+    bool start_shell();
+    // The pid a command in the pane wrote to the file "pid", once it is there.
+    std::string program_pid();
 
     std::string socket, scratch;
     int panes = 0;  // started, each on a server of its own
