@@ -178,15 +178,7 @@ TEST_F(DayCount, ClockOnFirstOfJanuary1980IsRefused)
         SetUp();
         set_clock(1980, 1, 1, minutes / 60, minutes % 60);
         EXPECT_EQ(run({}), 0);
-        EXPECT_EQ(rows(25, 5, 58, 12),
-                  "╔══════════════════════════════╗  \n"
-                  "║                              ║██\n"
-                  "║   Your Computer's Date Is    ║██\n"
-                  "║    Invalid.  Please Reset    ║██\n"
-                  "║  The Computer Date and Time  ║██\n"
-                  "║                              ║██\n"
-                  "╚══════════════════════════════╝██\n"
-                  "   ███████████████████████████████");
+        EXPECT_EQ(rows(25, 5, 58, 12), clock_warning_window);
         EXPECT_EQ(dc_console.screen[6][30].attr, 0x4E);
         EXPECT_EQ(dc_console.screen[4][24].attr, 0x4F);
         std::vector<dc_speaker_event> tones = {{dc_speaker_event::tone, 150},

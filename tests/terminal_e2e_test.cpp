@@ -370,16 +370,6 @@ TEST_F(TerminalE2e, KeysTypedDuringTheWarningTonesLandInTheFieldAndNowhereElse)
     EXPECT_EQ(file("after"), file("before"));
 }
 
-const char* const clock_warning_window =
-    "╔══════════════════════════════╗  \n"
-    "║                              ║██\n"
-    "║   Your Computer's Date Is    ║██\n"
-    "║    Invalid.  Please Reset    ║██\n"
-    "║  The Computer Date and Time  ║██\n"
-    "║                              ║██\n"
-    "╚══════════════════════════════╝██\n"
-    "   ███████████████████████████████";
-
 std::string clock_on_1980()
 {
     return std::string("TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") + FAKE_CLOCK_LIBRARY +

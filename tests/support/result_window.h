@@ -1,6 +1,6 @@
 // The result window of 25 December 1995 (netmail day 3280), the golden
 // picture of the utility's suites: in-process, through the text screen and
-// in a terminal.
+// in a terminal; and the clock warning's window.
 #pragma once
 
 #include <string>
@@ -25,3 +25,14 @@ std::string christmas_1995_rows(int width);
 // above it empty, its rows in place, trailing blanks dropped, each row
 // ending in a newline.
 std::string christmas_1995_text_screen();
+
+// The clock warning's window (a clock on 1 January 1980), at the same place.
+inline constexpr const char clock_warning_window[] =
+    "╔══════════════════════════════╗  \n"
+    "║                              ║██\n"
+    "║   Your Computer's Date Is    ║██\n"
+    "║    Invalid.  Please Reset    ║██\n"
+    "║  The Computer Date and Time  ║██\n"
+    "║                              ║██\n"
+    "╚══════════════════════════════╝██\n"
+    "   ███████████████████████████████";
