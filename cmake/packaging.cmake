@@ -159,15 +159,19 @@ of a given date or of a typed date and shows it in a framed colour window in
 the terminal. It can write a batch file that sets an environment variable to
 the day, and tells how many days old an echo's control file is.")
 
+# What the kit is, in both of its packages' descriptions.
+set(daycount_kit_about
+    "daycount's window kit composes framed, shadowed pop-up windows off screen and
+puts them on a PC-style 80 x 25 text console, which it draws in the terminal
+with colours and the code page 437 line-drawing characters, or prints as
+text in a pipe. Under it lie the console's keys and speaker and a few
+system services: the clock, file search, text files written safely.")
+
 set(CPACK_DEBIAN_KIT_PACKAGE_NAME ${daycount_kit_package})
 set(CPACK_DEBIAN_KIT_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_KIT_DESCRIPTION
     "framed, shadowed text windows in the terminal (shared library)
-daycount's window kit composes framed, shadowed pop-up windows off screen and
-puts them on a PC-style 80 x 25 text console, which it draws in the terminal
-with colours and the code page 437 line-drawing characters, or prints as
-text in a pipe. Under it lie the console's keys and speaker and a few
-system services: the clock, file search, text files written safely.
+${daycount_kit_about}
 .
 This package holds the shared library.")
 
@@ -176,11 +180,7 @@ set(CPACK_DEBIAN_KIT_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_KIT_DEVELOPMENT_PACKAGE_DEPENDS "${daycount_kit_package} (= ${daycount_package_version})")
 set(CPACK_DEBIAN_KIT_DEVELOPMENT_DESCRIPTION
     "framed, shadowed text windows in the terminal (development files)
-daycount's window kit composes framed, shadowed pop-up windows off screen and
-puts them on a PC-style 80 x 25 text console, which it draws in the terminal
-with colours and the code page 437 line-drawing characters, or prints as
-text in a pipe. Under it lie the console's keys and speaker and a few
-system services: the clock, file search, text files written safely.
+${daycount_kit_about}
 .
 This package holds the headers (C++17 and later), the static library, the
 CMake package and the pkg-config files, the kit's function list and an
