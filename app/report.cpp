@@ -41,9 +41,11 @@ const char* failure_reason(int error)
     }
 }
 
+void report_write_error(int error) { report_failure("write error: %s", std::strerror(error)); }
+
 int daycount_output_failed(int status, int error)
 {
-    report_failure("write error: %s", std::strerror(error));
+    report_write_error(error);
     // A run that failed already keeps the status that says how.
     return status == exit_done ? exit_not_written : status;
 }

@@ -18,6 +18,8 @@ void report_out_of_memory();
 // words for the path layer's own failures, else the system's.
 const char* failure_reason(int error);
 
+// "write error" and why: standard output did not take what was written.
+void report_write_error(int error);
 // For sys_on_output_failure: a final screen that standard output did not
 // take, reported; a run that had not failed yet ends with exit_not_written.
 int daycount_output_failed(int status, int error);

@@ -258,7 +258,7 @@ int finish_standard_output()
     // A full disk or a closed pipe is worth a failing status.
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return exit_done;
-    report_failure("write error: %s", std::strerror(errno));
+    report_write_error(errno);
     return exit_failed;
 }
 
