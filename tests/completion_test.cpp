@@ -15,22 +15,13 @@ namespace {
 
 bool have_bash() { return std::system("bash -c 'complete -F true x' >/dev/null 2>&1") == 0; }
 
-// Text as one word for a shell, in single quotes.
-std::string shell_word(const std::string& text)
-{
-    std::string word = "'";
-    for (char c : text)
-        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return word + "'";
-}
-
 const std::string completion_file = TESTS_SOURCE_DIR "/../completion/daycount.bash";
 
 // What a bash without start-up files prints for script, with its status:
 // "(failed) ..." when it does not end with 0.
 std::string run_bash(const std::string& script)
 {
-    std::string command = "bash --norc --noprofile -c " + shell_word(script) + " 2>&1";
+    std::string command = "bash --norc --noprofile -c " + shell_quoted(script) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return "(failed) no pipe";
@@ -52,10 +43,10 @@ std::string run_bash(const std::string& script)
 std::string complete(const std::vector<std::string>& words, const std::string& program = "daycount",
                      const std::string& environment = "")
 {
-    std::string script = environment + " source " + shell_word(completion_file) +
-                         " && COMP_WORDS=(" + shell_word(program);
+    std::string script = environment + " source " + shell_quoted(completion_file) +
+                         " && COMP_WORDS=(" + shell_quoted(program);
     for (const auto& each : words)
-        script.append(" ").append(shell_word(each));
+        script.append(" ").append(shell_quoted(each));
     script += ") && COMP_CWORD=" + std::to_string(words.size()) +
               " && _daycount && printf '%s\\n' \"${COMPREPLY[*]}\"";
     return run_bash(script);
@@ -123,7 +114,7 @@ TEST(Completion, OffersTheEchoesAfterAge)
         write_file(scratch + "/c/MAILIN/" + name, "");
     // A DAYCOUNT_CONSOLE of the user's own does not turn the table into
     // the window.
-    const std::string drives = "DAYCOUNT_DRIVE_C=" + shell_word(scratch + "/c") + " DAYCOUNT_CONSOLE=tty";
+    const std::string drives = "DAYCOUNT_DRIVE_C=" + shell_quoted(scratch + "/c") + " DAYCOUNT_CONSOLE=tty";
     struct completion_case {
         std::vector<std::string> words;
         std::string offered;
@@ -154,7 +145,7 @@ TEST(Completion, IsRegisteredForDaycount)
 {
     if (!have_bash())
         GTEST_SKIP() << "bash with programmable completion is not installed";
-    EXPECT_EQ(run_bash("source " + shell_word(completion_file) + " && complete -p daycount"),
+    EXPECT_EQ(run_bash("source " + shell_quoted(completion_file) + " && complete -p daycount"),
               "complete -F _daycount daycount");
 }
 

@@ -214,6 +214,14 @@ bool nobody_can_enter(const std::string& path)
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string shell_quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 std::string attacker_unavailable()
 {
     if (geteuid() != 0)
@@ -235,10 +243,6 @@ bool as_nobody(const std::string& command)
     std::string line;
     for (const auto& word : nobody_wrapper())
         line += word + " ";
-    std::string quoted = "'";
-    for (char c : command)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    int status = std::system((line + "sh -c " + quoted).c_str());
+    int status = std::system((line + "sh -c " + shell_quoted(command)).c_str());
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

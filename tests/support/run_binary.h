@@ -32,6 +32,9 @@ std::string make_scratch_dir();
 void remove_tree(const std::string& path);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// A text as one word for sh.
+std::string shell_quoted(const std::string& text);
+
 // Whether user nobody can enter `path` (and every directory above it); run
 // as root, for the tests that drop to nobody.
 bool nobody_can_enter(const std::string& path);

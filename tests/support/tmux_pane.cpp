@@ -18,14 +18,6 @@ std::string run_shell(const std::string& command)
     return out;
 }
 
-std::string shell_quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 void tmux_test::SetUp()
 {
     if (run_shell("command -v tmux").empty())

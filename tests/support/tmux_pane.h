@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "support/run_binary.h"
+
 // What a shell command prints on standard output.
 std::string run_shell(const std::string& command);
-// A text as one word for sh.
-std::string shell_quoted(const std::string& text);
 
 // Polls a condition, never waiting a fixed time; gives up after a generous
 // bound so that a hung run fails instead of hanging.
