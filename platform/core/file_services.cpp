@@ -27,3 +27,13 @@ bool dc_find_start(const char* pattern, dc_path_buffer* directory, dos_resolved&
     }
     return true;
 }
+
+int dc_file_text(dc_formatted& out, int& file_error, const char* format, va_list arguments)
+{
+    if (file_error)
+        return -1;
+    int length = dc_vformat(out, format, arguments);
+    if (length < 0 && out.no_memory)
+        file_error = ENOMEM;
+    return length;
+}

@@ -14,6 +14,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
+#include "platform/core/file_services.h"
 #include "platform/core/format.h"
 #include "platform/dos/dos_calls.h"
 
@@ -165,18 +166,13 @@ int file_printf(dc_text_file* file, const char* format, ...)
         errno = EBADF;
         return -1;
     }
-    if (file->error)
-        return -1;
     dc_formatted formatted;
     va_list arguments;
     va_start(arguments, format);
-    int length = dc_vformat(formatted, format, arguments);
+    int length = dc_file_text(formatted, file->error, format, arguments);
     va_end(arguments);
-    if (length < 0) {
-        if (formatted.no_memory)
-            file->error = ENOMEM;
+    if (length < 0)
         return -1;
-    }
     const char* text = formatted.text;
     for (int i = 0; i < length; ++i) {
         if (text[i] == '\n')
