@@ -16,6 +16,7 @@
 #include "platform/core/dos_path.h"
 #include "platform/core/file_services.h"
 #include "platform/core/format.h"
+#include "platform/core/split_path.h"
 #include "platform/dos/dos_calls.h"
 
 struct dc_text_file {
@@ -37,13 +38,9 @@ dc_text_file* open_files = nullptr;
 // ".$$$".  False when it does not fit.
 bool temporary_name(const char* name, char (&temporary)[dc_path_size])
 {
-    size_t length = std::strlen(name);
-    size_t stem = length;
-    for (size_t i = length; i-- > 0 && name[i] != '\\' && name[i] != '/' && name[i] != ':';)
-        if (name[i] == '.') {
-            stem = i;
-            break;
-        }
+    std::string_view path = name;
+    size_t dot = path.rfind('.');
+    size_t stem = dot != std::string_view::npos && dot >= dc_name_start(path) ? dot : path.size();
     if (stem + 5 > sizeof temporary)
         return false;
     std::memcpy(temporary, name, stem);
