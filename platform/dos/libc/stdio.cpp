@@ -106,8 +106,6 @@ int fprintf(FILE* stream, const char* format, ...)
     return length;
 }
 
-int vprintf(const char* format, va_list args) { return vfprintf(stdout, format, args); }
-
 int printf(const char* format, ...)
 {
     va_list args;
@@ -147,8 +145,6 @@ int fputc(int c, FILE* stream)
     return end_call(*stream, failed_before) == EOF ? EOF : static_cast<unsigned char>(byte);
 }
 
-int putchar(int c) { return fputc(c, stdout); }
-
 int fflush(FILE* stream)
 {
     if (!stream) {
@@ -159,6 +155,5 @@ int fflush(FILE* stream)
 }
 
 int ferror(FILE* stream) { return stream->error; }
-void clearerr(FILE* stream) { stream->error = false; }
 
 }  // extern "C"
