@@ -8,7 +8,6 @@
 #include "platform/posix/console_render.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -131,6 +130,17 @@ void prepare_signal_restore()
 
 // ---- the live screen ---------------------------------------------------------
 
+// The size of the terminal on fd: false when fd is no terminal or tells none.
+bool window_size(int fd, int& rows, int& columns)
+{
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
+}
+
 void start_live(int fd)
 {
     live = true;
@@ -198,11 +208,7 @@ void flush_tty(bool final)
         return;
     }
     tty_flush flush;
-    winsize size{};
-    if (ioctl(draw_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        flush.rows = size.ws_row;
-        flush.columns = size.ws_col;
-    }
+    window_size(draw_fd, flush.rows, flush.columns);
     flush.colour = colour;
     flush.bell = bell_pending;
     flush.final = final;
@@ -328,15 +334,7 @@ bool con_alternate_screen(bool on)
     return available;
 }
 
-bool con_terminal_size(int& rows, int& columns)
-{
-    winsize size{};
-    if (!active || !live || ioctl(draw_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-        return false;
-    rows = size.ws_row;
-    columns = size.ws_col;
-    return true;
-}
+bool con_terminal_size(int& rows, int& columns) { return active && live && window_size(draw_fd, rows, columns); }
 
 void con_sound_made()
 {
@@ -381,25 +379,13 @@ void con_keyboard_awaited()
     flush_tty(false);
 }
 
-bool con_output_terminal_size(int& rows, int& columns)
-{
-    winsize size{};
-    if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-        return false;
-    rows = size.ws_row;
-    columns = size.ws_col;
-    return true;
-}
+bool con_output_terminal_size(int& rows, int& columns) { return window_size(1, rows, columns); }
 
 bool con_cut_off(int left, int top, int right, int bottom, int& rows, int& columns)
 {
-    if (!active || !live || mode != dc_render_mode::tty || left > right || top > bottom)
+    if (!active || !live || mode != dc_render_mode::tty || left > right || top > bottom ||
+        !window_size(draw_fd, rows, columns))
         return false;
-    winsize size{};
-    if (ioctl(draw_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-        return false;
-    rows = size.ws_row;
-    columns = size.ws_col;
     return bottom > rows || right > columns;
 }
 
