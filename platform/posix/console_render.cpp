@@ -231,7 +231,19 @@ void flush_tty(bool final)
     write_all(draw_fd, flush_bytes, length);  // a terminal gone: nothing more to show
 }
 
-bool named(const char* value, std::string_view name) { return value == name; }
+// TERM=dumb: a terminal that cannot draw.
+bool term_dumb()
+{
+    const char* term = std::getenv("TERM");
+    return term && std::string_view(term) == "dumb";
+}
+
+bool final_screen_only() { return mode == dc_render_mode::text || mode == dc_render_mode::ansi; }
+
+// Whether the renderer draws the live screen on /dev/tty from the first key
+// wait: a text or ansi renderer does, unless its text was asked for on the
+// terminal or TERM is dumb.
+bool live_on_tty() { return final_screen_only() && !term_dumb() && !isatty(out_fd); }
 
 }  // namespace
 
@@ -240,8 +252,7 @@ dc_render_mode con_choose_renderer()
     dc_render_mode asked;
     if (dc_asked_renderer(asked))
         return asked;
-    const char* term = std::getenv("TERM");
-    if (isatty(1) && !(term && named(term, "dumb")))
+    if (isatty(1) && !term_dumb())
         return dc_render_mode::tty;
     return dc_render_mode::text;
 }
@@ -350,13 +361,11 @@ void con_sound_made()
 
 void con_keyboard_awaited()
 {
-    bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
-    if (!active || live || live_tried || !final_screen_only)
+    if (!active || live || live_tried || !final_screen_only())
         return;
     live_tried = true;
-    const char* term = std::getenv("TERM");
-    if (isatty(out_fd) || (term && named(term, "dumb")))
-        return;  // the text was asked for on a terminal, or it cannot draw
+    if (!live_on_tty())
+        return;
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return;  // no controlling terminal: the keys come, the screen does not
@@ -399,12 +408,7 @@ bool con_prompts_needed()
 {
     if (!isatty(0) || (active && live))
         return false;
-    const char* term = std::getenv("TERM");
-    bool dumb = term && named(term, "dumb");
-    bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
-    // Such a renderer draws the live screen on /dev/tty at the first key
-    // wait, unless its text was asked for on the terminal or TERM is dumb.
-    return !(active && final_screen_only && !dumb && !isatty(out_fd));
+    return !(active && live_on_tty());
 }
 
 void con_prompt(const char* text)
