@@ -366,18 +366,11 @@ void con_keyboard_awaited()
     live_tried = true;
     if (!live_on_tty())
         return;
-    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Above the standard descriptors, so that the final screen meets a
+    // closed one as the user left it.
+    int fd = term_open_tty(O_RDWR);
     if (fd < 0)
         return;  // no controlling terminal: the keys come, the screen does not
-    if (fd <= 2) {
-        // A closed standard descriptor took it: keep that one closed, so
-        // that the final screen meets it as the user left it.
-        int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        close(fd);
-        if (high < 0)
-            return;
-        fd = high;
-    }
     tty_fd = fd;
     start_live(fd);
     // Drawn on the alternate screen where there is one, so that the user's

@@ -265,6 +265,17 @@ void term_set_restore(int draw_fd, const char* bytes, size_t length)
 
 bool term_foreground(int fd) { return in_foreground(fd); }
 
+int term_open_tty(int access)
+{
+    int fd = open("/dev/tty", access | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fd > 2)
+        return fd;
+    // A closed standard descriptor took it.
+    int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return high;
+}
+
 void con_restore_terminal() { restore_terminal(); }
 
 bool term_input_begin(int fd, int& eof_byte)
