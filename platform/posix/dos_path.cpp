@@ -201,17 +201,17 @@ dc_path_buffer dos_drive_directory(char letter, int* error)
 
 namespace {
 
-// The mapped drive whose directory holds `here` (the longest such), or 0.
-char drive_holding(const dc_path_buffer& here)
+// The mapped drive whose directory holds `here` (the longest such), that
+// directory into `directory`; or 0.
+char drive_holding(const dc_path_buffer& here, dc_path_buffer& directory)
 {
     char best = 0;
-    size_t best_length = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        dc_path_buffer directory = dos_drive_directory(letter);
-        if (!directory.empty() && !directory.too_long() && holds(directory.view(), here.view()) &&
-            (best == 0 || directory.size() > best_length)) {
+        dc_path_buffer candidate = dos_drive_directory(letter);
+        if (!candidate.empty() && !candidate.too_long() && holds(candidate.view(), here.view()) &&
+            (best == 0 || candidate.size() > directory.size())) {
             best = letter;
-            best_length = directory.size();
+            directory = candidate;
         }
     }
     return best;
@@ -221,8 +221,8 @@ char drive_holding(const dc_path_buffer& here)
 
 char dos_current_drive()
 {
-    dc_path_buffer here;
-    return working_directory(here) ? drive_holding(here) : 0;
+    dc_path_buffer here, directory;
+    return working_directory(here) ? drive_holding(here, directory) : 0;
 }
 
 namespace {
@@ -264,9 +264,8 @@ int start_of(std::string_view& rest, dc_path_buffer& at, size_t& root_length)
             return ENOENT;
     } else if (host) {
         at = dc_path_buffer("/");
-    } else {
-        char current = drive_holding(here);
-        at = current ? dos_drive_directory(current) : dc_path_buffer("/");
+    } else if (!drive_holding(here, at)) {
+        at = dc_path_buffer("/");  // no current drive: the host root
     }
     root_length = at.size();
     if (!rooted && holds(at.view(), here.view()))
