@@ -161,6 +161,17 @@ void dos_note_refused_link(const dc_path_buffer& link, unsigned long owner)
 
 const dc_refused_link& file_refused_link() { return refused_link; }
 
+int dos_read_link(int link, char (&target)[PATH_MAX])
+{
+    ssize_t length = readlinkat(link, "", target, sizeof target);
+    if (length < 0)
+        return errno;
+    if (static_cast<size_t>(length) == sizeof target)
+        return ENAMETOOLONG;
+    target[length] = '\0';
+    return 0;
+}
+
 dc_path_buffer dos_drive_directory(char letter, int* error)
 {
     if (error)
@@ -362,19 +373,6 @@ struct held_walk {
     bool found_by_case[dc_path_size] = {};
 };
 
-// Reads the target of the symbolic link held as `link` into `target`.  0,
-// else an errno value.
-int read_link(int link, char (&target)[PATH_MAX])
-{
-    ssize_t length = readlinkat(link, "", target, sizeof target);
-    if (length < 0)
-        return errno;
-    if (static_cast<size_t>(length) == sizeof target)
-        return ENAMETOOLONG;
-    target[length] = '\0';
-    return 0;
-}
-
 // Part `name` of the held directory `in`, opened to walk on from, into
 // `out`.  Named exactly: as the kernel follows it.  Found by the case rule:
 // the entry itself when it is a directory; when it is a symbolic link, its
@@ -405,7 +403,7 @@ int open_part(int in, const char* name, bool found_by_case, std::string_view pat
         dos_note_refused_link(dc_path_buffer(path), info.st_uid);
         error = dc_error_foreign_link;
     } else {
-        error = read_link(held, target);
+        error = dos_read_link(held, target);
     }
     close(held);
     if (error)
