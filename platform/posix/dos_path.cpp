@@ -18,18 +18,16 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/letter_case.h"
+#include "platform/core/split_path.h"
 #include "platform/posix/dos_path.h"
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool same_name(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && dc_same_ignoring_case(a.data(), b.data(), a.size());
 }
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool has_drive(std::string_view path) { return path.size() >= 2 && is_letter(path[0]) && path[1] == ':'; }
 
 // False with errno set when there is none (ERANGE: longer than a path;
 // ENOENT: removed).
@@ -177,7 +175,7 @@ dc_path_buffer dos_drive_directory(char letter, int* error)
     if (error)
         *error = 0;
     dc_path_buffer directory;
-    if (!is_letter(letter))
+    if (!dc_is_letter(letter))
         return directory;
     char variable[] = "DAYCOUNT_DRIVE_X";
     variable[sizeof variable - 2] = dc_upper(letter);
@@ -248,7 +246,7 @@ namespace {
 int start_of(std::string_view& rest, dc_path_buffer& at, size_t& root_length)
 {
     char drive = 0;
-    if (has_drive(rest)) {
+    if (dc_has_drive(rest)) {
         drive = dc_upper(rest[0]);
         rest.remove_prefix(2);
     }
