@@ -45,8 +45,8 @@ bool term_foreground(int fd);
 
 // The controlling terminal, /dev/tty, opened with `access` (O_RDONLY,
 // O_RDWR) on a descriptor above the standard ones: one of those left
-// closed stays closed, as the user left it.  -1 without a controlling
-// terminal.
+// closed stays closed, as the user left it.  -1 where it does not open
+// (no controlling terminal).
 int term_open_tty(int access);
 
 // ---- the input mode ----------------------------------------------------------
