@@ -160,22 +160,16 @@ int find_place(int& directory, dc_path_buffer& where, char (&name)[NAME_MAX + 1]
         }
         // Owner and target both read from the link held, not from its name.
         char target[PATH_MAX];
-        ssize_t length = -1;
         if (!dos_trusted_owner(old.st_uid)) {
             dc_path_buffer link = where;
             dos_note_refused_link(link.join(name), old.st_uid);
             error = dc_error_foreign_link;
         } else {
-            length = readlinkat(held, "", target, sizeof target);
-            if (length < 0)
-                error = errno;
-            else if (static_cast<size_t>(length) == sizeof target)
-                error = ENAMETOOLONG;
+            error = dos_read_link(held, target);
         }
         close(held);
         if (error)
             return error;
-        target[length] = '\0';
         char* slash = std::strrchr(target, '/');
         const char* base = slash ? slash + 1 : target;
         if (!*base || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
