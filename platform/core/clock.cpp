@@ -5,6 +5,8 @@
 
 #include <daycount/platform/system.h>
 
+#include "platform/core/letter_case.h"
+
 dc_wall_clock_source dc_clock_source = nullptr;
 int64_t dc_date_offset_days = 0;
 
@@ -17,7 +19,6 @@ struct zone_rules {
     bool summer;
 };
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // TZ read by its prefix; anything that does not parse gives EST5EDT.
@@ -25,7 +26,7 @@ zone_rules read_zone()
 {
     const zone_rules fallback{5 * 3600, true};
     const char* tz = sys_getenv("TZ");
-    if (!tz || !is_letter(tz[0]) || !is_letter(tz[1]) || !is_letter(tz[2]))
+    if (!tz || !dc_is_letter(tz[0]) || !dc_is_letter(tz[1]) || !dc_is_letter(tz[2]))
         return fallback;
     const char* p = tz + 3;
     int sign = 1;
@@ -38,7 +39,7 @@ zone_rules read_zone()
         hours = hours * 10 + (*p++ - '0');
     if (is_digit(*p))
         return fallback;
-    bool summer = is_letter(p[0]) && is_letter(p[1]) && is_letter(p[2]);
+    bool summer = dc_is_letter(p[0]) && dc_is_letter(p[1]) && dc_is_letter(p[2]);
     return {int64_t{sign} * hours * 3600, summer};
 }
 

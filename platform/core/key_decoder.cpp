@@ -70,6 +70,9 @@ void start_sequence(key_decoder& d, state_t state)
     d.has_number = false;
 }
 
+// A byte outside any sequence, from whatever state the decoder is in: it
+// starts again from the ground state (an LF right after a CR is part of
+// that CR's Enter).
 void push_ground(key_decoder& d, uint8_t byte)
 {
     bool was_cr = d.state == after_cr;
@@ -104,7 +107,6 @@ void key_decoder_push(key_decoder& d, uint8_t byte)
             start_sequence(d, ss3);
         } else {
             emit(d, key_escape);
-            d.state = ground;
             push_ground(d, byte);
         }
         return;
@@ -129,7 +131,6 @@ void key_decoder_push(key_decoder& d, uint8_t byte)
             // Not part of any sequence: what came so far was one, broken
             // off, and the byte counts on its own (an Enter stays an Enter).
             emit(d, key_unknown);
-            d.state = ground;
             push_ground(d, byte);
         }
         return;

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 
+// An ASCII letter, of either case.
+inline constexpr bool dc_is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 inline constexpr char dc_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Upper-cases a text in place.

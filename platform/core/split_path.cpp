@@ -5,16 +5,9 @@
 
 #include <daycount/platform/system.h>
 
-namespace {
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool has_drive(std::string_view path) { return path.size() >= 2 && is_letter(path[0]) && path[1] == ':'; }
-
-}  // namespace
-
 size_t dc_name_start(std::string_view path)
 {
-    size_t start = has_drive(path) ? 2 : 0;
+    size_t start = dc_has_drive(path) ? 2 : 0;
     size_t last_separator = path.find_last_of("\\/");
     return last_separator != std::string_view::npos && last_separator >= start ? last_separator + 1 : start;
 }
@@ -26,7 +19,7 @@ void sys_split_path(const char* path, dc_path_parts& parts)
         return;
     std::string_view rest = path;
     size_t name_start = dc_name_start(rest);
-    if (has_drive(rest)) {
+    if (dc_has_drive(rest)) {
         parts.drive = {rest.data(), 2};
         rest.remove_prefix(2);
         name_start -= 2;

@@ -1,7 +1,8 @@
-// DOS's own calls, as the DOS back end uses them: files by handle and by
-// name, devices, drives and paths, each returning 0 or the errno value of
-// DOS's error code (dos_error_errno); and the PC's I/O ports.  Every name
-// is an ASCIZ text in the data segment, which DS and ES both address.
+// DOS's own calls, as the DOS programs and their C library use them (in
+// libc/dos_calls.cpp): files by handle and by name, devices, drives and
+// paths, each returning 0 or the errno value of DOS's error code
+// (dos_error_errno); and the PC's I/O ports.  Every name is an ASCIZ text
+// in the data segment, which DS and ES both address.
 #pragma once
 
 #include <cstddef>

@@ -14,7 +14,9 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
+#include "platform/core/file_services.h"
 #include "platform/core/format.h"
+#include "platform/core/split_path.h"
 #include "platform/dos/dos_calls.h"
 
 struct dc_text_file {
@@ -36,13 +38,9 @@ dc_text_file* open_files = nullptr;
 // ".$$$".  False when it does not fit.
 bool temporary_name(const char* name, char (&temporary)[dc_path_size])
 {
-    size_t length = std::strlen(name);
-    size_t stem = length;
-    for (size_t i = length; i-- > 0 && name[i] != '\\' && name[i] != '/' && name[i] != ':';)
-        if (name[i] == '.') {
-            stem = i;
-            break;
-        }
+    std::string_view path = name;
+    size_t dot = path.rfind('.');
+    size_t stem = dot != std::string_view::npos && dot >= dc_name_start(path) ? dot : path.size();
     if (stem + 5 > sizeof temporary)
         return false;
     std::memcpy(temporary, name, stem);
@@ -165,18 +163,13 @@ int file_printf(dc_text_file* file, const char* format, ...)
         errno = EBADF;
         return -1;
     }
-    if (file->error)
-        return -1;
     dc_formatted formatted;
     va_list arguments;
     va_start(arguments, format);
-    int length = dc_vformat(formatted, format, arguments);
+    int length = dc_file_text(formatted, file->error, format, arguments);
     va_end(arguments);
-    if (length < 0) {
-        if (formatted.no_memory)
-            file->error = ENOMEM;
+    if (length < 0)
         return -1;
-    }
     const char* text = formatted.text;
     for (int i = 0; i < length; ++i) {
         if (text[i] == '\n')

@@ -8,7 +8,6 @@
 #include "platform/posix/console_render.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -131,6 +130,17 @@ void prepare_signal_restore()
 
 // ---- the live screen ---------------------------------------------------------
 
+// The size of the terminal on fd: false when fd is no terminal or tells none.
+bool window_size(int fd, int& rows, int& columns)
+{
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
+}
+
 void start_live(int fd)
 {
     live = true;
@@ -198,11 +208,7 @@ void flush_tty(bool final)
         return;
     }
     tty_flush flush;
-    winsize size{};
-    if (ioctl(draw_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        flush.rows = size.ws_row;
-        flush.columns = size.ws_col;
-    }
+    window_size(draw_fd, flush.rows, flush.columns);
     flush.colour = colour;
     flush.bell = bell_pending;
     flush.final = final;
@@ -225,7 +231,19 @@ void flush_tty(bool final)
     write_all(draw_fd, flush_bytes, length);  // a terminal gone: nothing more to show
 }
 
-bool named(const char* value, std::string_view name) { return value == name; }
+// TERM=dumb: a terminal that cannot draw.
+bool term_dumb()
+{
+    const char* term = std::getenv("TERM");
+    return term && std::string_view(term) == "dumb";
+}
+
+bool final_screen_only() { return mode == dc_render_mode::text || mode == dc_render_mode::ansi; }
+
+// Whether the renderer draws the live screen on /dev/tty from the first key
+// wait: a text or ansi renderer does, unless its text was asked for on the
+// terminal or TERM is dumb.
+bool live_on_tty() { return final_screen_only() && !term_dumb() && !isatty(out_fd); }
 
 }  // namespace
 
@@ -234,8 +252,7 @@ dc_render_mode con_choose_renderer()
     dc_render_mode asked;
     if (dc_asked_renderer(asked))
         return asked;
-    const char* term = std::getenv("TERM");
-    if (isatty(1) && !(term && named(term, "dumb")))
+    if (isatty(1) && !term_dumb())
         return dc_render_mode::tty;
     return dc_render_mode::text;
 }
@@ -328,15 +345,7 @@ bool con_alternate_screen(bool on)
     return available;
 }
 
-bool con_terminal_size(int& rows, int& columns)
-{
-    winsize size{};
-    if (!active || !live || ioctl(draw_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-        return false;
-    rows = size.ws_row;
-    columns = size.ws_col;
-    return true;
-}
+bool con_terminal_size(int& rows, int& columns) { return active && live && window_size(draw_fd, rows, columns); }
 
 void con_sound_made()
 {
@@ -352,25 +361,16 @@ void con_sound_made()
 
 void con_keyboard_awaited()
 {
-    bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
-    if (!active || live || live_tried || !final_screen_only)
+    if (!active || live || live_tried || !final_screen_only())
         return;
     live_tried = true;
-    const char* term = std::getenv("TERM");
-    if (isatty(out_fd) || (term && named(term, "dumb")))
-        return;  // the text was asked for on a terminal, or it cannot draw
-    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (!live_on_tty())
+        return;
+    // Above the standard descriptors, so that the final screen meets a
+    // closed one as the user left it.
+    int fd = term_open_tty(O_RDWR);
     if (fd < 0)
         return;  // no controlling terminal: the keys come, the screen does not
-    if (fd <= 2) {
-        // A closed standard descriptor took it: keep that one closed, so
-        // that the final screen meets it as the user left it.
-        int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        close(fd);
-        if (high < 0)
-            return;
-        fd = high;
-    }
     tty_fd = fd;
     start_live(fd);
     // Drawn on the alternate screen where there is one, so that the user's
@@ -381,25 +381,13 @@ void con_keyboard_awaited()
     flush_tty(false);
 }
 
-bool con_output_terminal_size(int& rows, int& columns)
-{
-    winsize size{};
-    if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-        return false;
-    rows = size.ws_row;
-    columns = size.ws_col;
-    return true;
-}
+bool con_output_terminal_size(int& rows, int& columns) { return window_size(1, rows, columns); }
 
 bool con_cut_off(int left, int top, int right, int bottom, int& rows, int& columns)
 {
-    if (!active || !live || mode != dc_render_mode::tty || left > right || top > bottom)
+    if (!active || !live || mode != dc_render_mode::tty || left > right || top > bottom ||
+        !window_size(draw_fd, rows, columns))
         return false;
-    winsize size{};
-    if (ioctl(draw_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-        return false;
-    rows = size.ws_row;
-    columns = size.ws_col;
     return bottom > rows || right > columns;
 }
 
@@ -413,12 +401,7 @@ bool con_prompts_needed()
 {
     if (!isatty(0) || (active && live))
         return false;
-    const char* term = std::getenv("TERM");
-    bool dumb = term && named(term, "dumb");
-    bool final_screen_only = mode == dc_render_mode::text || mode == dc_render_mode::ansi;
-    // Such a renderer draws the live screen on /dev/tty at the first key
-    // wait, unless its text was asked for on the terminal or TERM is dumb.
-    return !(active && final_screen_only && !dumb && !isatty(out_fd));
+    return !(active && live_on_tty());
 }
 
 void con_prompt(const char* text)

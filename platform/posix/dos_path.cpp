@@ -18,18 +18,16 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/letter_case.h"
+#include "platform/core/split_path.h"
 #include "platform/posix/dos_path.h"
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool same_name(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && dc_same_ignoring_case(a.data(), b.data(), a.size());
 }
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool has_drive(std::string_view path) { return path.size() >= 2 && is_letter(path[0]) && path[1] == ':'; }
 
 // False with errno set when there is none (ERANGE: longer than a path;
 // ENOENT: removed).
@@ -161,12 +159,23 @@ void dos_note_refused_link(const dc_path_buffer& link, unsigned long owner)
 
 const dc_refused_link& file_refused_link() { return refused_link; }
 
+int dos_read_link(int link, char (&target)[PATH_MAX])
+{
+    ssize_t length = readlinkat(link, "", target, sizeof target);
+    if (length < 0)
+        return errno;
+    if (static_cast<size_t>(length) == sizeof target)
+        return ENAMETOOLONG;
+    target[length] = '\0';
+    return 0;
+}
+
 dc_path_buffer dos_drive_directory(char letter, int* error)
 {
     if (error)
         *error = 0;
     dc_path_buffer directory;
-    if (!is_letter(letter))
+    if (!dc_is_letter(letter))
         return directory;
     char variable[] = "DAYCOUNT_DRIVE_X";
     variable[sizeof variable - 2] = dc_upper(letter);
@@ -201,17 +210,17 @@ dc_path_buffer dos_drive_directory(char letter, int* error)
 
 namespace {
 
-// The mapped drive whose directory holds `here` (the longest such), or 0.
-char drive_holding(const dc_path_buffer& here)
+// The mapped drive whose directory holds `here` (the longest such), that
+// directory into `directory`; or 0.
+char drive_holding(const dc_path_buffer& here, dc_path_buffer& directory)
 {
     char best = 0;
-    size_t best_length = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        dc_path_buffer directory = dos_drive_directory(letter);
-        if (!directory.empty() && !directory.too_long() && holds(directory.view(), here.view()) &&
-            (best == 0 || directory.size() > best_length)) {
+        dc_path_buffer candidate = dos_drive_directory(letter);
+        if (!candidate.empty() && !candidate.too_long() && holds(candidate.view(), here.view()) &&
+            (best == 0 || candidate.size() > directory.size())) {
             best = letter;
-            best_length = directory.size();
+            directory = candidate;
         }
     }
     return best;
@@ -221,8 +230,8 @@ char drive_holding(const dc_path_buffer& here)
 
 char dos_current_drive()
 {
-    dc_path_buffer here;
-    return working_directory(here) ? drive_holding(here) : 0;
+    dc_path_buffer here, directory;
+    return working_directory(here) ? drive_holding(here, directory) : 0;
 }
 
 namespace {
@@ -237,7 +246,7 @@ namespace {
 int start_of(std::string_view& rest, dc_path_buffer& at, size_t& root_length)
 {
     char drive = 0;
-    if (has_drive(rest)) {
+    if (dc_has_drive(rest)) {
         drive = dc_upper(rest[0]);
         rest.remove_prefix(2);
     }
@@ -264,9 +273,8 @@ int start_of(std::string_view& rest, dc_path_buffer& at, size_t& root_length)
             return ENOENT;
     } else if (host) {
         at = dc_path_buffer("/");
-    } else {
-        char current = drive_holding(here);
-        at = current ? dos_drive_directory(current) : dc_path_buffer("/");
+    } else if (!drive_holding(here, at)) {
+        at = dc_path_buffer("/");  // no current drive: the host root
     }
     root_length = at.size();
     if (!rooted && holds(at.view(), here.view()))
@@ -363,19 +371,6 @@ struct held_walk {
     bool found_by_case[dc_path_size] = {};
 };
 
-// Reads the target of the symbolic link held as `link` into `target`.  0,
-// else an errno value.
-int read_link(int link, char (&target)[PATH_MAX])
-{
-    ssize_t length = readlinkat(link, "", target, sizeof target);
-    if (length < 0)
-        return errno;
-    if (static_cast<size_t>(length) == sizeof target)
-        return ENAMETOOLONG;
-    target[length] = '\0';
-    return 0;
-}
-
 // Part `name` of the held directory `in`, opened to walk on from, into
 // `out`.  Named exactly: as the kernel follows it.  Found by the case rule:
 // the entry itself when it is a directory; when it is a symbolic link, its
@@ -406,7 +401,7 @@ int open_part(int in, const char* name, bool found_by_case, std::string_view pat
         dos_note_refused_link(dc_path_buffer(path), info.st_uid);
         error = dc_error_foreign_link;
     } else {
-        error = read_link(held, target);
+        error = dos_read_link(held, target);
     }
     close(held);
     if (error)

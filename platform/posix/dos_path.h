@@ -1,9 +1,10 @@
 // What the Linux path layer (dos_path.cpp) shares with the file services
 // beyond the path layer itself (platform/core/dos_path.h): the way to a
 // file to write, walked by descriptors; whose symbolic links it may
-// follow, and the record of the one refused.
+// follow, the record of the one refused, and the reading of a link held.
 #pragma once
 
+#include <climits>
 #include <string_view>
 
 #include <daycount/platform/path_buffer.h>
@@ -24,3 +25,6 @@ dos_resolved dos_resolve_held(std::string_view path, int& directory);
 bool dos_trusted_owner(unsigned long owner);
 // Keeps the link refused and its owner for file_refused_link.
 void dos_note_refused_link(const dc_path_buffer& link, unsigned long owner);
+// Reads the target of the symbolic link held as `link` (an O_PATH
+// descriptor) into `target`.  0, else an errno value.
+int dos_read_link(int link, char (&target)[PATH_MAX]);

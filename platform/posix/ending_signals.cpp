@@ -18,11 +18,6 @@ sigset_t held_before;
 volatile sig_atomic_t holding = 0;
 volatile sig_atomic_t deferred = 0;  // a fault sent while holding, taken at the release
 
-bool is_default(const struct sigaction& action)
-{
-    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
-}
-
 // Raised by the processor for the instruction that is running: after the
 // handler returns the instruction runs again and faults again.
 bool raised_by_processor(int number, const siginfo_t* info)
@@ -51,30 +46,14 @@ void on_ending_signal(int number, siginfo_t* info, void*)
     _exit(128 + number);  // reached only if the earlier handler returned
 }
 
-// A guest in its program: the handler goes only where the action is still
-// the default.  What the program handles is the program's, and what is
-// ignored (by nohup, by a shell for a background job) stays ignored.
-bool wanted(const struct sigaction& before)
-{
-    return (session_catches > 0 || file_catches > 0) && is_default(before);
-}
-
-// Puts back the action a signal had before we took it, unless the program
-// has put an action of its own in place since, which it keeps.  (One call in
-// the common case: the action replaced is read as the old one goes back.)
-void give_back(int number)
-{
-    struct sigaction replaced {};
-    sigaction(number, &previous[number], &replaced);
-    if (!(replaced.sa_flags & SA_SIGINFO) || replaced.sa_sigaction != on_ending_signal)
-        sigaction(number, &replaced, nullptr);
-}
-
 // Every ending signal ours exactly where some client wants it; one given
 // back gets the action it had before, unless the program has put its own
-// in place since.  Nothing arrives while the dispositions change: a signal
-// sent in the moment it is ours waits, and is taken by the action in place
-// after.
+// in place since.  As a guest in its program, the handler goes only where
+// the action is still the default: what the program handles is the
+// program's, and what is ignored (by nohup, by a shell for a background
+// job) stays ignored.  Nothing arrives while the dispositions change: a
+// signal sent in the moment it is ours waits, and is taken by the action in
+// place after.
 void settle()
 {
     sigset_t all, before;
@@ -84,19 +63,13 @@ void settle()
     ending.sa_sigaction = on_ending_signal;
     ending.sa_flags = SA_SIGINFO;
     sigfillset(&ending.sa_mask);  // one handler at a time
+    const bool wanted = session_catches > 0 || file_catches > 0;
     for_each_ending_signal([&](int number) {
-        if (ours[number]) {
-            if (!wanted(previous[number])) {
-                give_back(number);
-                ours[number] = false;
-            }
-        } else if (session_catches > 0 || file_catches > 0) {
-            if (sigaction(number, &ending, &previous[number]) != 0)
-                return;
-            if (wanted(previous[number]))
-                ours[number] = true;
-            else
-                sigaction(number, &previous[number], nullptr);
+        if (ours[number] && !wanted) {
+            signal_give_back(number, previous[number], ending);
+            ours[number] = false;
+        } else if (!ours[number] && wanted) {
+            ours[number] = signal_take_over(number, ending, previous[number]);
         }
     });
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -107,7 +80,41 @@ int& catches_of(ending_client client)
     return client == ending_client::session ? session_catches : file_catches;
 }
 
+// Whether two actions call the same handler, in the same form.
+bool same_handler(const struct sigaction& a, const struct sigaction& b)
+{
+    const bool info = a.sa_flags & SA_SIGINFO;
+    if (info != static_cast<bool>(b.sa_flags & SA_SIGINFO))
+        return false;
+    return info ? a.sa_sigaction == b.sa_sigaction : a.sa_handler == b.sa_handler;
+}
+
 }  // namespace
+
+bool signal_action_default(const struct sigaction& action)
+{
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
+}
+
+// One call in the common case, either way: the action replaced is read as
+// the new one goes in.
+bool signal_take_over(int number, const struct sigaction& action, struct sigaction& previous)
+{
+    if (sigaction(number, &action, &previous) != 0)
+        return false;
+    if (signal_action_default(previous))
+        return true;
+    sigaction(number, &previous, nullptr);
+    return false;
+}
+
+void signal_give_back(int number, const struct sigaction& previous, const struct sigaction& own)
+{
+    struct sigaction replaced {};
+    sigaction(number, &previous, &replaced);
+    if (!same_handler(replaced, own))
+        sigaction(number, &replaced, nullptr);
+}
 
 bool processor_fault_kind(int number)
 {

@@ -2,7 +2,9 @@
 // two parts of the platform that must act before such a signal ends it: the
 // terminal session (the terminal put back) and the text files (a named
 // temporary removed, and no file left half rewritten).  One handler serves
-// both; ending_signals.cpp owns it, the list and the holding.
+// both; ending_signals.cpp owns it, the list and the holding, and the
+// guest's rule by which it and the session's own handlers take a signal
+// and give it back.
 //
 // Processor faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS) are in
 // the list, since their default ends the process, but are never blocked:
@@ -40,6 +42,21 @@ void for_each_ending_signal(Visit visit)
 // Whether signals of this kind are raised by the processor for a faulting
 // instruction.
 bool processor_fault_kind(int number);
+
+// ---- a guest's signal actions ----------------------------------------------------
+//
+// A handler goes only where the signal's action is still the default (what
+// the program handles or ignores stays the program's), and what it replaced
+// comes back when it is done, unless the program has put an action of its
+// own in place since.
+
+bool signal_action_default(const struct sigaction& action);
+// Puts `action` in place for signal `number` where the action there, kept
+// in `previous`, is the default: true; else leaves that one, false.
+bool signal_take_over(int number, const struct sigaction& action, struct sigaction& previous);
+// Puts `previous` back as the action of signal `number` where the action
+// in place is still `own`; else the program's own stays.
+void signal_give_back(int number, const struct sigaction& previous, const struct sigaction& own);
 
 // ---- holding ------------------------------------------------------------------
 //

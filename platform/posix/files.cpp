@@ -31,6 +31,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
+#include "platform/core/file_services.h"
 #include "platform/core/format.h"
 #include "platform/posix/dos_path.h"
 #include "platform/posix/ending_signals.h"
@@ -159,22 +160,16 @@ int find_place(int& directory, dc_path_buffer& where, char (&name)[NAME_MAX + 1]
         }
         // Owner and target both read from the link held, not from its name.
         char target[PATH_MAX];
-        ssize_t length = -1;
         if (!dos_trusted_owner(old.st_uid)) {
             dc_path_buffer link = where;
             dos_note_refused_link(link.join(name), old.st_uid);
             error = dc_error_foreign_link;
         } else {
-            length = readlinkat(held, "", target, sizeof target);
-            if (length < 0)
-                error = errno;
-            else if (static_cast<size_t>(length) == sizeof target)
-                error = ENAMETOOLONG;
+            error = dos_read_link(held, target);
         }
         close(held);
         if (error)
             return error;
-        target[length] = '\0';
         char* slash = std::strrchr(target, '/');
         const char* base = slash ? slash + 1 : target;
         if (!*base || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
@@ -702,18 +697,13 @@ int file_printf(dc_text_file* file, const char* format, ...)
         errno = EBADF;
         return -1;
     }
-    if (file->error)
-        return -1;
     dc_formatted formatted;
     va_list arguments;
     va_start(arguments, format);
-    int length = dc_vformat(formatted, format, arguments);
+    int length = dc_file_text(formatted, file->error, format, arguments);
     va_end(arguments);
-    if (length < 0) {
-        if (formatted.no_memory)
-            file->error = ENOMEM;
+    if (length < 0)
         return -1;
-    }
     const char* text = formatted.text;
     // At most two bytes for each: a line feed goes as CR LF.
     if (make_room(*file, 2 * static_cast<size_t>(length))) {

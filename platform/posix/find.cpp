@@ -16,7 +16,7 @@
 #include <daycount/platform/system.h>
 
 #include "platform/core/dos_path.h"
-#include "platform/core/split_path.h"
+#include "platform/core/file_services.h"
 #include "platform/core/wildcard.h"
 
 namespace {
@@ -43,23 +43,10 @@ bool wanted(DIR* listing, const dirent& entry, int attributes)
 int sys_find_each(const char* pattern, int attributes, dc_find_visit visit, void* context,
                   dc_path_buffer* directory)
 {
-    if (directory)
-        *directory = dc_path_buffer();
-    errno = ENOENT;
-    if (!pattern)
+    dos_resolved resolved;
+    std::string_view name_pattern;
+    if (!dc_find_start(pattern, directory, resolved, name_pattern))
         return -1;
-    std::string_view whole = pattern;
-    size_t name_start = dc_name_start(whole);
-    std::string_view name_pattern(whole.data() + name_start, whole.size() - name_start);
-    if (name_pattern.empty())
-        return -1;
-    dos_resolved resolved = dos_resolve({whole.data(), name_start}, dos_lookup::existing);
-    if (directory)
-        *directory = resolved.host;
-    if (!resolved.ok) {
-        errno = resolved.error;
-        return -1;
-    }
     DIR* listing = opendir(resolved.host.c_str());
     if (!listing)
         return -1;

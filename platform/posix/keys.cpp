@@ -16,10 +16,6 @@ namespace {
 
 constexpr int escape_pause_ms = 50;
 
-}  // namespace
-
-namespace {
-
 struct key_input {
     key_decoder decoder;
     bool ended = false;
@@ -135,17 +131,9 @@ bool con_keys_from_terminal()
 {
     if (isatty(input.fd))
         return true;
-    int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = term_open_tty(O_RDONLY);
     if (fd < 0)
         return false;
-    if (fd <= 2) {
-        // A closed standard descriptor took it: keep that one closed.
-        int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        close(fd);
-        if (high < 0)
-            return false;
-        fd = high;
-    }
     input.fd = fd;
     return true;
 }

@@ -196,6 +196,7 @@ int current_look(const tty_view& view, const tty_flush& flush)
     return !flush.colour && view.attribute < 0 ? default_attribute : view.attribute;
 }
 
+// The terminal to draw in `look`: nothing is sent when it does already.
 void set_look(writer& w, tty_view& view, const tty_flush& flush, int look)
 {
     if (current_look(view, flush) == look)
@@ -367,8 +368,7 @@ void scroll_moved_rows(writer& w, tty_view& view, const dc_console_state& model,
     int top = upward ? band.top : band.top - 1;
     int bottom = upward ? band.bottom + 1 : band.bottom;
     // The row that comes in is blank in the colours in effect: the default ones.
-    if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
-        set_look(w, view, flush, default_attribute);
+    set_look(w, view, flush, default_attribute);
     w.put("\x1b[");
     w.number(top);
     w.put(';');
@@ -566,8 +566,7 @@ void follow_size(tty_view& view, const tty_flush& flush)
 // reset first.
 void clear_terminal(writer& w, tty_view& view, const tty_flush& flush)
 {
-    if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
-        set_look(w, view, flush, default_attribute);
+    set_look(w, view, flush, default_attribute);
     w.put("\x1b[H\x1b[2J");
     for (auto& row : view.shown)
         for (auto& each : row)
@@ -693,8 +692,7 @@ void place_cursor(writer& w, tty_view& view, const dc_console_state& model, cons
         move_to(w, view, row, column);
         if (scroll) {
             // The new line scrolls in in the default colours.
-            if (view.attribute != default_attribute && (flush.colour || view.attribute >= 0))
-                set_look(w, view, flush, default_attribute);
+            set_look(w, view, flush, default_attribute);
             w.put('\n');
             view.row = 0;
             view.column = 0;

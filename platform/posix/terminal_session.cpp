@@ -129,37 +129,13 @@ void on_resize(int)
     errno = saved_errno;
 }
 
-bool is_default(const struct sigaction& action)
-{
-    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
-}
-
 // Takes a signal over where its action is the default, as a guest in its
 // program does: what the program handles or ignores stays the program's.
 void take_over(int number, const struct sigaction& action)
 {
-    ours[number] = false;
-    if (sigaction(number, &action, &previous[number]) != 0)
-        return;
-    if (!is_default(previous[number])) {
-        sigaction(number, &previous[number], nullptr);
-        return;
-    }
-    own[number] = action;
-    ours[number] = true;
-}
-
-// Puts back the action a signal had before we took it, unless the program
-// has put an action of its own in place since, which it keeps.  (One call in
-// the common case: the action replaced is read as the old one goes back.)
-void give_back(int number)
-{
-    struct sigaction replaced {};
-    sigaction(number, &previous[number], &replaced);
-    bool ours_still = (replaced.sa_flags & SA_SIGINFO) ? replaced.sa_sigaction == own[number].sa_sigaction
-                                                       : replaced.sa_handler == own[number].sa_handler;
-    if (!ours_still)
-        sigaction(number, &replaced, nullptr);
+    ours[number] = signal_take_over(number, action, previous[number]);
+    if (ours[number])
+        own[number] = action;
 }
 
 void install_handlers()
@@ -200,7 +176,7 @@ void remove_handlers()
     sigprocmask(SIG_BLOCK, &all, &before);
     for (int number = 1; number < NSIG; ++number)
         if (ours[number]) {
-            give_back(number);
+            signal_give_back(number, previous[number], own[number]);
             ours[number] = false;
         }
     ending_uncatch(ending_client::session);
@@ -264,6 +240,17 @@ void term_set_restore(int draw_fd, const char* bytes, size_t length)
 }
 
 bool term_foreground(int fd) { return in_foreground(fd); }
+
+int term_open_tty(int access)
+{
+    int fd = open("/dev/tty", access | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fd > 2)
+        return fd;
+    // A closed standard descriptor took it.
+    int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return high;
+}
 
 void con_restore_terminal() { restore_terminal(); }
 

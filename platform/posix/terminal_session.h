@@ -43,6 +43,12 @@ void term_set_restore(int draw_fd, const char* bytes, size_t length);
 // terminal whose foreground process group is another one.
 bool term_foreground(int fd);
 
+// The controlling terminal, /dev/tty, opened with `access` (O_RDONLY,
+// O_RDWR) on a descriptor above the standard ones: one of those left
+// closed stays closed, as the user left it.  -1 where it does not open
+// (no controlling terminal).
+int term_open_tty(int access);
+
 // ---- the input mode ----------------------------------------------------------
 
 // From the first call on, the terminal on fd is in non-canonical, no-echo

@@ -28,11 +28,18 @@ struct entry {
     tigetstr_fn tigetstr;
     tigetnum_fn tigetnum;
 
+    // The capability as the entry has it; null when absent (tigetstr's -1:
+    // no string capability of that name).
+    const char* raw(const char* name) const
+    {
+        const char* value = tigetstr(name);
+        return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+    }
     // The capability without its padding ($<...>); empty when absent.
     std::string_view string(const char* name) const
     {
-        const char* value = tigetstr(name);
-        if (!value || value == reinterpret_cast<char*>(-1) || stored == 12)
+        const char* value = raw(name);
+        if (!value || stored == 12)
             return {};
         char* out = storage[stored];
         size_t n = 0;
@@ -52,8 +59,8 @@ struct entry {
     }
     bool has(const char* name, std::string_view form) const
     {
-        const char* value = tigetstr(name);
-        return value && value != reinterpret_cast<char*>(-1) && form == value;
+        const char* value = raw(name);
+        return value && form == value;
     }
 };
 
@@ -78,8 +85,8 @@ void read_entry(const entry& e, tty_caps& caps)
     caps.line_enable = e.string("enacs");
     caps.line_on = e.string("smacs");
     caps.line_off = e.string("rmacs");
-    const char* acsc = e.tigetstr("acsc");
-    if (acsc && acsc != reinterpret_cast<char*>(-1) && !caps.line_on.empty() && !caps.line_off.empty())
+    const char* acsc = e.raw("acsc");
+    if (acsc && !caps.line_on.empty() && !caps.line_off.empty())
         for (const char* p = acsc; p[0] && p[1]; p += 2)
             if (static_cast<unsigned char>(p[0]) < 128 && static_cast<unsigned char>(p[1]) > 0x20 &&
                 static_cast<unsigned char>(p[1]) < 0x7F)

@@ -47,6 +47,16 @@ def make_drive(root):
         open(os.path.join(mailin, name), "wb").close()
 
 
+def make_drives(work):
+    """`work` afresh, with each side's C: drive (make_drive) in it: (DOS's,
+    Linux's)."""
+    shutil.rmtree(work, ignore_errors=True)
+    drives = os.path.join(work, "dos"), os.path.join(work, "linux")
+    for drive in drives:
+        make_drive(drive)
+    return drives
+
+
 def linux_env(drive, extra=None):
     env = dict(os.environ, GTPATH=r"C:\BBS", DAYCOUNT_DRIVE_C=drive, TZ=ZONE)
     for name in list(env):
@@ -125,12 +135,7 @@ class FinalScreens(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        work = os.path.join(cls.options.work, "final")
-        shutil.rmtree(work, ignore_errors=True)
-        dos_drive = os.path.join(work, "dos")
-        cls.linux_drive = os.path.join(work, "linux")
-        make_drive(dos_drive)
-        make_drive(cls.linux_drive)
+        dos_drive, cls.linux_drive = make_drives(os.path.join(cls.options.work, "final"))
         jobs = []
         for name, tail, env, date, time, stdin, _, _ in FINAL_RUNS:
             dos_env = {"GTPATH": r"C:\BBS", **{k: v for k, v in env.items() if v is not None}}
@@ -211,12 +216,7 @@ class KeyWaits(unittest.TestCase):
         cls.missing = linux_screens.tmux_missing()
         if cls.missing:
             return
-        work = os.path.join(cls.options.work, "keys")
-        shutil.rmtree(work, ignore_errors=True)
-        dos_drive = os.path.join(work, "dos")
-        cls.linux_drive = os.path.join(work, "linux")
-        make_drive(dos_drive)
-        make_drive(cls.linux_drive)
+        dos_drive, cls.linux_drive = make_drives(os.path.join(cls.options.work, "keys"))
         jobs = [harness.Job(name, PROGRAM, " " + tail, date=DATE, time=TIME, keys=keys, env={"GTPATH": r"C:\BBS"})
                 for name, tail, keys in KEY_RUNS]
         cls.results = harness.run_session(jobs, dos_drive, {"D": cls.options.dos_build}, RUNNER)
@@ -306,12 +306,7 @@ class BatchFileAndStatuses(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        work = os.path.join(cls.options.work, "batch")
-        shutil.rmtree(work, ignore_errors=True)
-        cls.dos_drive = os.path.join(work, "dos")
-        cls.linux_drive = os.path.join(work, "linux")
-        make_drive(cls.dos_drive)
-        make_drive(cls.linux_drive)
+        cls.dos_drive, cls.linux_drive = make_drives(os.path.join(cls.options.work, "batch"))
         # An earlier run's leftovers: its new file under the temporary's
         # name, with the old file still there (BBS2) and gone (BBS3).
         for directory, old in [("BBS2", True), ("BBS3", False)]:
@@ -354,11 +349,15 @@ class BatchFileAndStatuses(unittest.TestCase):
         with open(os.path.join(self.dos_drive, *path), "rb") as f:
             return f.read()
 
+    def linux_output(self, arguments, env=None, stdin=None):
+        """(status, standard output, standard error) of the Linux build's
+        run on its drive at DATE and TIME."""
+        return linux_screens.run_output(self.options.daycount, arguments, "%s %s" % (DATE, TIME),
+                                        linux_env(self.linux_drive, env), cwd=self.linux_drive, stdin=stdin)
+
     def test_batch_file_as_on_linux_but_its_program(self):
         self.assertEqual(self.results["SE"].status, 0)
-        status, _, _ = linux_screens.run_output(self.options.daycount, ["/SE:TODAY"], "1995-12-25 13:45:10",
-                                                linux_env(self.linux_drive, {"DAYCOUNT_CONSOLE": "none"}),
-                                                cwd=self.linux_drive)
+        status, _, _ = self.linux_output(["/SE:TODAY"], {"DAYCOUNT_CONSOLE": "none"})
         self.assertEqual(status, 0)
         with open(os.path.join(self.linux_drive, "BBS", "SETQUORB.BAT"), "rb") as f:
             linux = f.read()
@@ -382,17 +381,14 @@ class BatchFileAndStatuses(unittest.TestCase):
         for name, tail, status in SCRIPT_RUNS:
             with self.subTest(run=name, tail=tail):
                 dos = self.results[name]
-                linux_status, out, _ = linux_screens.run_output(
-                    self.options.daycount, tail.split(), "%s %s" % (DATE, TIME), linux_env(self.linux_drive),
-                    cwd=self.linux_drive)
+                linux_status, out, _ = self.linux_output(tail.split())
                 self.assertEqual((dos.status, linux_status), (status, status))
                 self.assertNotIn(b"\n", dos.stdout.replace(b"\r\n", b""), "every line ends in CR LF")
                 self.assertEqual(dos.stdout.replace(b"\r\n", b"\n"), out)
 
     def test_final_screen_on_standard_output(self):
         # Text: the Linux build's characters, in CP437 bytes, CR LF.
-        _, text, _ = linux_screens.run_output(self.options.daycount, ["12-25-95"], "%s %s" % (DATE, TIME),
-                                              linux_env(self.linux_drive), cwd=self.linux_drive)
+        _, text, _ = self.linux_output(["12-25-95"])
         dos = self.results["TEXT"]
         self.assertEqual(dos.status, 0)
         self.assertEqual(dos.stdout, text.decode().replace("\n", "\r\n").encode("cp437"))
@@ -408,9 +404,7 @@ class BatchFileAndStatuses(unittest.TestCase):
         # The date typed at the keyboard: the live screen at each key, the
         # final screen as text on standard output.
         dos = self.results["TYPED"]
-        _, text, _ = linux_screens.run_output(self.options.daycount, ["/I"], "%s %s" % (DATE, TIME),
-                                              linux_env(self.linux_drive), cwd=self.linux_drive,
-                                              stdin=b"07\r04\r01\r")
+        _, text, _ = self.linux_output(["/I"], stdin=b"07\r04\r01\r")
         self.assertEqual((dos.status, len(dos.waits)), (0, 9))
         self.assertIn("07 - 04 - 01", dos.waits[-1].text(8))  # before the last Enter
         self.assertEqual(dos.stdout, text.decode().replace("\n", "\r\n").encode("cp437"))
@@ -419,9 +413,7 @@ class BatchFileAndStatuses(unittest.TestCase):
 
     def test_age_verbose_names_the_dos_path(self):
         # The file by its host path: on DOS the DOS path itself.
-        status, out, _ = linux_screens.run_output(self.options.daycount, ["--age", "E01/139", "--verbose"],
-                                                  "%s %s" % (DATE, TIME), linux_env(self.linux_drive),
-                                                  cwd=self.linux_drive)
+        status, out, _ = self.linux_output(["--age", "E01/139", "--verbose"])
         self.assertEqual((status, out), (0, ("10\n%s\n" % os.path.join(self.linux_drive, "MAILIN",
                                                                           "F3270139.E01")).encode()))
         self.assertEqual((self.results["AGEV"].status, self.results["AGEV"].stdout),

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "libc_cases.h"
+#include "platform/dos/dos_calls.h"
 #include "platform/dos/pc.h"
 
 namespace {
@@ -146,14 +147,6 @@ int heap_failures(size_t& largest)
     return failures;
 }
 
-bool is_console(uint16_t handle)
-{
-    pc_regs r;
-    r.ax = 0x4400;
-    r.bx = handle;
-    return !pc_dos(r) && (r.dx & 0x80) && (r.dx & (handle == 0 ? 0x01 : 0x02));
-}
-
 // Reads standard input (21h 3Fh) to its end: the bytes, and the first line.
 void show_input(int row)
 {
@@ -162,19 +155,15 @@ void show_input(int row)
     bool line_ended = false;
     for (;;) {
         char block[128];
-        pc_regs r;
-        r.ax = 0x3F00;
-        r.bx = 0;
-        r.cx = sizeof block;
-        r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(block));
-        if (pc_dos(r) || r.ax == 0)
+        uint16_t got = 0;
+        if (dos_read(dos_stdin, block, sizeof block, got) != 0 || got == 0)
             break;
-        for (size_t i = 0; i < r.ax; ++i) {
+        for (size_t i = 0; i < got; ++i) {
             line_ended = line_ended || block[i] == '\r' || block[i] == '\n';
             if (!line_ended && kept + 1 < sizeof first)
                 first[kept++] = block[i];
         }
-        total += r.ax;
+        total += got;
     }
     first[kept] = '\0';
     put_line(row, 0x07, "standard input: %zu bytes, the first line <%s>", total, first);
@@ -233,8 +222,8 @@ int main(int argc, char** argv)
     put_line(8, 0x07, "heap: %zu bytes, largest block %zu; checks failed: %d", dos_heap_bytes(), largest, failures);
     put_line(9, 0x07, "stack: %zu bytes, %zu used", dos_stack_bytes(), dos_stack_used());
 
-    put_line(10, 0x07, "standard input: %s, output: %s", is_console(0) ? "console" : "redirected",
-             is_console(1) ? "console" : "redirected");
+    put_line(10, 0x07, "standard input: %s, output: %s", dos_is_console_input(dos_stdin) ? "console" : "redirected",
+             dos_is_console_output(dos_stdout) ? "console" : "redirected");
     bool keys = argc > 1 && strcmp(argv[1], "/K") == 0;
     bool input = argc > 1 && strcmp(argv[1], "/I") == 0;
     long status = failures;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/dos_calls.h"
 #include "platform/dos/pc.h"
 
 extern "C" {
@@ -60,50 +61,23 @@ uint16_t code_segment()
 
 uint16_t address(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
-// -1, or a DOS handle open on the file.
-int open_file(const char* name, bool create)
-{
-    pc_regs r;
-    r.ax = create ? 0x3C00 : 0x3D00;
-    r.dx = address(name);
-    return pc_dos(r) ? -1 : r.ax;
-}
-
-void close_file(int handle)
-{
-    pc_regs r;
-    r.ax = 0x3E00;
-    r.bx = static_cast<uint16_t>(handle);
-    pc_dos(r);
-}
-
 size_t read_file(const char* name, void* into, size_t room)
 {
-    int handle = open_file(name, false);
-    if (handle < 0)
+    uint16_t handle = 0, got = 0;
+    if (dos_open_read(name, handle) != 0)
         return 0;
-    pc_regs r;
-    r.ax = 0x3F00;
-    r.bx = static_cast<uint16_t>(handle);
-    r.cx = static_cast<uint16_t>(room);
-    r.dx = address(into);
-    size_t got = pc_dos(r) ? 0 : r.ax;
-    close_file(handle);
+    dos_read(handle, into, static_cast<uint16_t>(room), got);
+    dos_close(handle);
     return got;
 }
 
 void write_file(const char* name, const void* data, size_t size)
 {
-    int handle = open_file(name, true);
-    if (handle < 0)
+    uint16_t handle = 0, written = 0;
+    if (dos_create(name, handle) != 0)
         return;
-    pc_regs r;
-    r.ax = 0x4000;
-    r.bx = static_cast<uint16_t>(handle);
-    r.cx = static_cast<uint16_t>(size);
-    r.dx = address(data);
-    pc_dos(r);
-    close_file(handle);
+    dos_write(handle, data, static_cast<uint16_t>(size), written);
+    dos_close(handle);
 }
 
 void save_screen(const char* extension)
@@ -207,35 +181,38 @@ const char* set_time(const char* text)
     return clock_shows(hours, minutes, seconds) ? "bios" : "failed";
 }
 
+// 46h: `to` becomes another handle of what `from` is open on.
+void put_on(uint16_t from, uint16_t to)
+{
+    pc_regs r;
+    r.ax = 0x4600;
+    r.bx = from;
+    r.cx = to;
+    pc_dos(r);
+}
+
 // Puts `file` on `handle` (0 or 1) and answers the handle that keeps what
 // was there, or -1.
-int redirect(int handle, const char* file, bool create)
+int redirect(uint16_t handle, const char* file, bool create)
 {
-    int opened = open_file(file, create);
-    if (opened < 0)
+    uint16_t opened = 0;
+    if ((create ? dos_create(file, opened) : dos_open_read(file, opened)) != 0)
         return -1;
     pc_regs r;
     r.ax = 0x4500;
-    r.bx = static_cast<uint16_t>(handle);
+    r.bx = handle;
     int kept = pc_dos(r) ? -1 : r.ax;
-    r.ax = 0x4600;
-    r.bx = static_cast<uint16_t>(opened);
-    r.cx = static_cast<uint16_t>(handle);
-    pc_dos(r);
-    close_file(opened);
+    put_on(opened, handle);
+    dos_close(opened);
     return kept;
 }
 
-void restore(int handle, int kept)
+void restore(uint16_t handle, int kept)
 {
     if (kept < 0)
         return;
-    pc_regs r;
-    r.ax = 0x4600;
-    r.bx = static_cast<uint16_t>(kept);
-    r.cx = static_cast<uint16_t>(handle);
-    pc_dos(r);
-    close_file(kept);
+    put_on(static_cast<uint16_t>(kept), handle);
+    dos_close(static_cast<uint16_t>(kept));
 }
 
 void set_int16(uint32_t vector)
@@ -309,14 +286,14 @@ int runner_main()
     uint16_t segment = code_segment();
     exec_block block{0, address(tail), segment, address(fcb[0]), segment, address(fcb[1]), segment};
 
-    int kept_in = the_job.in[0] ? redirect(0, the_job.in, false) : -1;
-    int kept_out = the_job.out[0] ? redirect(1, the_job.out, true) : -1;
+    int kept_in = the_job.in[0] ? redirect(dos_stdin, the_job.in, false) : -1;
+    int kept_out = the_job.out[0] ? redirect(dos_stdout, the_job.out, true) : -1;
     runner_old_int16 = static_cast<uint32_t>(pc_far_get16(0, 0x16 * 4 + 2)) << 16 | pc_far_get16(0, 0x16 * 4);
     set_int16(static_cast<uint32_t>(segment) << 16 | address(reinterpret_cast<const void*>(runner_hook16)));
     uint32_t exec_error = runner_exec(the_job.program, &block);
     set_int16(runner_old_int16);
-    restore(1, kept_out);
-    restore(0, kept_in);
+    restore(dos_stdout, kept_out);
+    restore(dos_stdin, kept_in);
 
     pc_regs ended;
     ended.ax = 0x4D00;

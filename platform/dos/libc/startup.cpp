@@ -120,14 +120,4 @@ void exit(int status)
     terminate(status);
 }
 
-void _Exit(int status) { terminate(status); }
-
-// As DOS compilers' run-times end such a program: a line on standard error
-// and status 3.
-void abort()
-{
-    fputs("Abnormal program termination\n", stderr);
-    terminate(3);
-}
-
 }  // extern "C"

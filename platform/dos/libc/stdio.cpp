@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "format.h"
-#include "platform/dos/pc.h"
+#include "platform/dos/dos_calls.h"
 
 struct FILE {
     uint16_t handle;
@@ -26,30 +26,18 @@ namespace {
 FILE standard_output{1, false, FILE::not_asked, false, 0, {}};
 FILE standard_error{2, false, FILE::not_asked, true, 0, {}};
 
-// IOCTL 4400h: a character device with the "console output" bit.
-bool is_console(uint16_t handle)
-{
-    pc_regs r;
-    r.ax = 0x4400;
-    r.bx = handle;
-    return !pc_dos(r) && (r.dx & 0x80) && (r.dx & 0x02);
-}
-
 int flush(FILE& f)
 {
     for (size_t done = 0; done < f.used;) {
-        pc_regs r;
-        r.ax = 0x4000;
-        r.bx = f.handle;
-        r.cx = static_cast<uint16_t>(f.used - done);
-        r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(f.buffer + done));
-        if (pc_dos(r) || r.ax == 0) {
-            errno = r.ax == 0 ? ENOSPC : dos_error_errno(r.ax);
+        uint16_t written = 0;
+        int error = dos_write(f.handle, f.buffer + done, static_cast<uint16_t>(f.used - done), written);
+        if (error || written == 0) {
+            errno = error ? error : ENOSPC;
             f.error = true;
             f.used = 0;
             return EOF;
         }
-        done += r.ax;
+        done += written;
     }
     f.used = 0;
     return 0;
@@ -65,7 +53,7 @@ void store(FILE& f, char c)
 void write_text(FILE& f, const char* bytes, size_t n)
 {
     if (f.kind == FILE::not_asked) {
-        f.kind = is_console(f.handle) ? FILE::console : FILE::other;
+        f.kind = dos_is_console_output(f.handle) ? FILE::console : FILE::other;
         f.flush_each_call = f.flush_each_call || f.kind == FILE::console;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -118,8 +106,6 @@ int fprintf(FILE* stream, const char* format, ...)
     return length;
 }
 
-int vprintf(const char* format, va_list args) { return vfprintf(stdout, format, args); }
-
 int printf(const char* format, ...)
 {
     va_list args;
@@ -159,8 +145,6 @@ int fputc(int c, FILE* stream)
     return end_call(*stream, failed_before) == EOF ? EOF : static_cast<unsigned char>(byte);
 }
 
-int putchar(int c) { return fputc(c, stdout); }
-
 int fflush(FILE* stream)
 {
     if (!stream) {
@@ -171,6 +155,5 @@ int fflush(FILE* stream)
 }
 
 int ferror(FILE* stream) { return stream->error; }
-void clearerr(FILE* stream) { stream->error = false; }
 
 }  // extern "C"

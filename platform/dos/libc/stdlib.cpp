@@ -1,5 +1,5 @@
-// Numbers from text, sorting, and small arithmetic of the DOS build's C
-// library, with the C locale's rules.
+// Numbers from text and sorting for the DOS build's C library, with the C
+// locale's rules.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -63,16 +63,11 @@ parsed parse_integer(const char* text, char** end, int base, uint64_t positive_l
     return result;
 }
 
-// The value of a signed result (its limit already holds an overflow), or
-// of an unsigned one, where a minus sign negates the magnitude and an
-// overflow gives the largest value, sign or none.
+// The value of a result, its sign applied (its limit already holds an
+// overflow).
 template <typename T>
 T with_sign(const parsed& n)
 {
-    if constexpr (static_cast<T>(-1) > 0) {
-        if (n.overflow)
-            return static_cast<T>(-1);
-    }
     return n.negative ? static_cast<T>(0 - n.magnitude) : static_cast<T>(n.magnitude);
 }
 
@@ -94,25 +89,10 @@ long strtol(const char* text, char** end, int base)
     return with_sign<long>(parse_integer(text, end, base, LONG_MAX, uint64_t{LONG_MAX} + 1));
 }
 
-unsigned long strtoul(const char* text, char** end, int base)
-{
-    return with_sign<unsigned long>(parse_integer(text, end, base, ULONG_MAX, ULONG_MAX));
-}
-
 long long strtoll(const char* text, char** end, int base)
 {
     return with_sign<long long>(parse_integer(text, end, base, LLONG_MAX, uint64_t{LLONG_MAX} + 1));
 }
-
-unsigned long long strtoull(const char* text, char** end, int base)
-{
-    return with_sign<unsigned long long>(parse_integer(text, end, base, ULLONG_MAX, ULLONG_MAX));
-}
-
-int atoi(const char* text) { return static_cast<int>(strtol(text, nullptr, 10)); }
-
-int abs(int n) { return n < 0 ? -n : n; }
-long labs(long n) { return n < 0 ? -n : n; }
 
 // Heap sort: n log n at worst, no recursion, no memory but the elements'.
 void qsort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*))

@@ -110,16 +110,6 @@ char* strcpy(char* to, const char* from)
     return to;
 }
 
-char* strncpy(char* to, const char* from, size_t n)
-{
-    size_t i = 0;
-    for (; i < n && from[i]; ++i)
-        to[i] = from[i];
-    for (; i < n; ++i)
-        to[i] = '\0';
-    return to;
-}
-
 char* strcat(char* to, const char* from)
 {
     strcpy(to + strlen(to), from);
@@ -140,15 +130,6 @@ size_t strcspn(const char* s, const char* reject)
     while (s[n] && !strchr(reject, s[n]))
         ++n;
     return n;
-}
-
-char* strstr(const char* haystack, const char* needle)
-{
-    size_t length = strlen(needle);
-    for (; *haystack; ++haystack)
-        if (strncmp(haystack, needle, length) == 0)
-            return const_cast<char*>(haystack);
-    return length == 0 ? const_cast<char*>(haystack) : nullptr;
 }
 
 int strcasecmp(const char* a, const char* b)
